@@ -1,0 +1,8 @@
+#pragma once
+
+namespace standin {
+
+// Empties the object tree alone.
+void ClearObjects();
+
+}  // namespace standin

@@ -1,1 +1,0 @@
-#include "standin/host/control.h"

@@ -1,0 +1,58 @@
+// The settings file. It is read afresh for every call, so that edits to it are always seen.
+#include <mutex>
+#include <stdexcept>
+
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include "platform/host/support.h"
+#include "standin/host/control.h"
+#include "standin/host/support/internal.h"
+
+using namespace standin;
+
+namespace {
+
+std::mutex fileMutex;
+
+bool Write(const char* section, const char* key, const char* value) {
+    const std::string file = SettingsFile();
+    const std::lock_guard lock(fileMutex);
+    CSimpleIniA ini;
+    ini.SetSpaces(false);
+    ini.LoadFile(file.c_str());  // the first write creates it
+    return ini.SetValue(section, key, value) >= 0 && ini.SaveFile(file.c_str(), false) >= 0;
+}
+
+}  // namespace
+
+void standin::SetSetting(const std::string& section, const std::string& key,
+                         const std::string& value) {
+    if (!Write(section.c_str(), key.c_str(), value.c_str())) {
+        throw std::runtime_error("cannot write " + SettingsFile());
+    }
+}
+
+u32 SSGetPrivateIniValue(const char* section, const char* key, char* buffer, u32* size) {
+    if (!section || !key) return HOST_STATUS_BAD_ARGUMENT;
+    if (Fails(HostCall::SettingsRead)) return HOST_STATUS_FAILED;
+    const std::lock_guard lock(fileMutex);
+    CSimpleIniA ini;
+    ini.LoadFile(SettingsFile().c_str());
+    const char* value = ini.GetValue(section, key);
+    return value ? CopyOut(value, buffer, size) : SS_STATUS_SETTING_NOT_FOUND;
+}
+
+u32 SSSetPrivateIniValue(const char* section, const char* key, const char* value) {
+    if (!section || !key || !value) return HOST_STATUS_BAD_ARGUMENT;
+    if (Fails(HostCall::SettingsWrite) || !Write(section, key, value)) return HOST_STATUS_FAILED;
+    return SS_STATUS_SUCCESS;
+}
+
+u32 SSGetPrivateIniValue2(const char* section, const char* key, char* buffer, u32* size) {
+    return SSGetPrivateIniValue(section, key, buffer, size);
+}
+
+u32 SSSetPrivateIniValue2(const char* section, const char* key, const char* value) {
+    return SSSetPrivateIniValue(section, key, value);
+}
