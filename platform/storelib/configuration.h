@@ -1,0 +1,80 @@
+// A controller's configuration: its arrays of disks, the logical drives on them, and its spares.
+#pragma once
+
+#include "platform/storelib/logical_drive.h"
+
+// SL_READ_CONFIG: this head, then the MR_ARRAY, MR_LD_CONFIG and MR_SPARE records, in that order.
+struct MR_CONFIG_DATA {
+    u32 size;  // of head and records
+    u16 arrayCount;
+    u16 arraySize;
+    u16 logDrvCount;
+    u16 logDrvSize;
+    u16 sparesCount;
+    u16 sparesSize;
+    u8 reserved[16];
+};
+ASSERT_SIZE(MR_CONFIG_DATA, 32);
+ASSERT_OFFSET(MR_CONFIG_DATA, arrayCount, 4);
+ASSERT_OFFSET(MR_CONFIG_DATA, logDrvCount, 8);
+ASSERT_OFFSET(MR_CONFIG_DATA, sparesCount, 12);
+
+struct MR_ARRAY_MEMBER {
+    MR_PD_REF ref;  // device id MR_PD_INVALID for a missing member
+    u16 fwState;    // MR_PD_STATE
+    u8 reserved[2];
+};
+ASSERT_SIZE(MR_ARRAY_MEMBER, 8);
+
+struct MR_ARRAY {
+    u64 size;  // blocks of each member
+    u8 numDrives;
+    u8 reserved1;
+    u16 arrayRef;
+    u8 reserved2[20];
+    MR_ARRAY_MEMBER pd[MR_MAX_ROW_SIZE];
+};
+ASSERT_SIZE(MR_ARRAY, 288);
+ASSERT_OFFSET(MR_ARRAY, numDrives, 8);
+ASSERT_OFFSET(MR_ARRAY, arrayRef, 10);
+ASSERT_OFFSET(MR_ARRAY, pd, 32);
+
+inline constexpr u32 MR_MAX_ARRAYS_OF_SPARE = 16;
+
+struct MR_SPARE {
+    MR_PD_REF ref;
+    struct {
+        u8 isDedicated : 1;
+        u8 isRevertible : 1;
+        u8 isEnclAffinity : 1;
+        u8 reserved : 5;
+    } spareType;
+    u8 spareUsable;
+    u8 reserved;
+    u8 arrayCount;  // 0 for a global spare
+    u16 arrayRef[MR_MAX_ARRAYS_OF_SPARE];
+};
+ASSERT_SIZE(MR_SPARE, 40);
+ASSERT_OFFSET(MR_SPARE, arrayCount, 7);
+ASSERT_OFFSET(MR_SPARE, arrayRef, 8);
+
+// The size that callers ask for: one record of each kind.
+inline constexpr u32 MR_CONFIG_DATA_NOMINAL_SIZE =
+    sizeof(MR_CONFIG_DATA) + sizeof(MR_ARRAY) + sizeof(MR_LD_CONFIG) + sizeof(MR_SPARE);
+static_assert(MR_CONFIG_DATA_NOMINAL_SIZE == 616);
+
+inline constexpr u32 MR_MAX_FOREIGN_CONFIGS = 8;
+
+// SL_SCAN_FOR_FOREIGN_CONFIG
+struct MR_FOREIGN_CFG_GUIDS {
+    u32 count;
+    u8 guid[MR_MAX_FOREIGN_CONFIGS][24];
+};
+ASSERT_SIZE(MR_FOREIGN_CFG_GUIDS, 196);
+
+// SL_GET_CONFIG_ALLOWED_OPERATION
+struct MR_CONFIG_ALLOWED_OPS {
+    u32 makeEPD : 1;
+    u32 reserved : 31;
+};
+ASSERT_SIZE(MR_CONFIG_ALLOWED_OPS, 4);
