@@ -2,6 +2,8 @@
 #include <mutex>
 #include <stdexcept>
 
+// Debian keeps the template bodies behind the first of these; the second spares us ICU.
+#define SI_IMPLEMENTATION
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
