@@ -1,0 +1,112 @@
+// One simulated controller. What its firmware merely reports is kept in the firmware's own records.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/storelib/battery.h"
+#include "platform/storelib/controller.h"
+#include "platform/storelib/events.h"
+#include "standin/controllers/model/configuration.h"
+#include "standin/controllers/model/devices.h"
+
+namespace standin {
+
+enum class ControllerKind { Raid, IntegratedRaid, Adapter };
+
+struct PciLocation {
+    u32 bus = 2;
+    u8 device = 0;
+    u8 function = 0;
+    // The host's knowledge, which the rig hands to it. Without a slot the host cannot resolve it.
+    std::optional<u32> slot = 1;
+    std::string slotName = "PCIe Slot 1";
+};
+
+struct Battery {
+    MR_BBU_STATUS status{};
+    MR_BBU_PROPERTIES properties{};
+};
+
+struct PatrolRead {
+    u8 mode = MR_PR_OPMODE_AUTO;
+    MR_PR_STATUS status{};
+};
+
+// Whether there is a key, and its binding, are in the controller's `info`.
+struct LockKey {
+    std::string keyId;
+    std::string suggestedPassphrase = "Suggested#Passphrase1";
+};
+
+struct EventLog {
+    MR_EVT_LOG_INFO info{};
+    std::vector<MR_EVT_DETAIL> events;  // since the last clear, oldest first
+};
+
+struct Controller {
+    // A healthy controller without devices: the `index`-th of its library, of the kind that the
+    // library usually drives unless one is given.
+    Controller() : Controller(Library::Storelib) {}
+    explicit Controller(Library library, u32 index = 0, std::optional<ControllerKind> asKind = {});
+
+    u32 id;  // names its library too
+    ControllerKind kind;
+    MR_CTRL_INFO info{};  // holds the current properties; `ldPresentCount` is filled in when read
+    MR_MFC_DEFAULTS defaults{};
+    MR_BIOS_DATA bios{};
+    std::optional<MR_CTRL_PERSONALITY_INFO> personality;  // without one, its command is unknown
+    std::optional<MR_AUTO_CFG_PARAMETER> autoConfig;      // likewise
+    MR_CONFIG_ALLOWED_OPS configAllowedOps{};
+    std::string driverVersion = "07.710.50.00";
+    PciLocation pci;
+    bool alarmEnabled = false;
+    s32 clockOffset = 0;  // seconds ahead of the host
+    std::optional<Battery> battery;
+    PatrolRead patrolRead;
+    LockKey lockKey;
+    EventLog log;
+
+    std::vector<std::string> connectors{"0", "1"};  // names, by connector index
+    bool reversedPorts = false;                     // connector 0 has the upper phys
+    std::vector<Enclosure> enclosures;
+    std::vector<Drive> drives;
+    std::vector<Drive> pulledDrives;
+    Configuration configuration;
+};
+
+// Each gives null when there is none.
+Drive* FindDrive(Controller& controller, u32 deviceId);
+const Drive* FindDrive(const Controller& controller, u32 deviceId);
+const Enclosure* FindEnclosure(const Controller& controller, u32 deviceId);
+
+// The connectors and addresses of a device, as the firmware reports them.
+struct Paths {
+    u8 count = 1;
+    std::array<u8, 2> connectors{MR_CONNECTOR_NONE, MR_CONNECTOR_NONE};
+    std::array<u64, 2> sasAddresses{};
+    u8 portBitmap = 0;
+};
+Paths PathsOf(const Controller& controller, const Enclosure& enclosure);
+Paths PathsOf(const Controller& controller, const Drive& drive);
+
+// Seconds since the start of the year 2000, when the host's clock reads `hostTime`.
+u32 ControllerTime(const Controller& controller, s64 hostTime);
+
+// Gives the event the next sequence number, and returns it. The simulator delivers whatever was
+// logged once the request or the change is complete.
+u32 LogEvent(Controller& controller, MR_EVT_DETAIL event);
+MR_EVT_DETAIL MakeEvent(u32 code, u16 locale, s8 eventClass, const std::string& description);
+
+// The state that a logical drive's members leave it in.
+u8 StateFromMembers(const Controller& controller, const LogicalDrive& drive);
+
+// What happens to a drive. Each keeps arrays, logical drives, spares and sequence numbers in step,
+// and throws std::invalid_argument for a drive that is not there or a place that is taken.
+void PullDrive(Controller& controller, u16 deviceId);
+void InsertDrive(Controller& controller, Drive drive);
+void ReinsertDrive(Controller& controller, u16 deviceId);  // a former member comes back foreign
+void FailDrive(Controller& controller, u16 deviceId);
+
+}  // namespace standin
