@@ -1,0 +1,81 @@
+#include "sasmok/core/command_table.h"
+
+#include <algorithm>
+
+#include "sasmok/core/command_arguments.h"
+#include "sasmok/core/log.h"
+#include "sasmok/core/plovaCache.h"
+
+namespace sasmok {
+namespace {
+
+using enum mokcmds;
+
+struct Operation {
+    mokcmds command;
+    CommandHandler handler;
+};
+
+constexpr Operation kOperations[] = {
+    {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
+};
+
+// These commands are logged before and after their handler.
+struct LogBracket {
+    mokcmds command;
+    const char* received;
+    const char* returned = received;
+};
+
+constexpr LogBracket kLogBrackets[] = {
+    {Cancel_ADrebuild, "CancelAdiskRebuild"},
+    {ControllerSimpleOperation, "ControllerSimpleOperation"},
+    {CheckConsistency, "CheckConsistency"},
+    {DiskSimpleOperation, "DiskSimpleOperation"},
+    {BatterySimpleOperation, "BatterySimpleOperation"},
+    {RebuildDisk, "AdiskRebuild"},
+    {Delay_Learn, "Delay_Learn"},
+    {SetControllerRate, "SetControllerRate"},
+    {SetChangeControllerProperties, "ChangeControllerProperties"},
+    {Cancel_ADcopyback, "sasCancelAdiskCopyback"},
+    {DiscardPinnedCache, "DiscardPinnedCache"},
+    {SetProtectionPolicies, "SetProtection Policies", "SetProtectionPolicies"},
+    {SetChangeControllerSecurityProperties, "ChangeControllerSecurityProperties"},
+    {ClearVdBadBlocks, "ClearVdBadBlocks"},
+    {SetUnlockForeignDrives, "SetUnlockForeignDrives"},
+    {GetControllerSecurityParameters, "GetControllerSecurityParameters"},
+    {GetForeignLockedDrives, "GetForeignLockedDrives"},
+    {GetKMSConfiguration, "GetKMSConfig"},
+    {SetKMSConfiguration, "SetKMSConfig"},
+    {TestKMSConfiguration, "TestKMSConfig"},
+    {UploadCertificate, "UploadCertificate", "uploadcertificate"},
+    {CreateSelfSignedCert, "CreateSelfSignedCert", "createselfsignedcert"},
+    {GetHDDFWReport, "GetHDDFWReport"},
+    {GetControllerBootVdID, "GetControllerBootVdID"},
+    {SetControllerBootVdID, "SetControllerBootVdID"},
+    {PlovaCacheConfig, "PlovaCacheConfig"},
+    {SetPCIGENlinkSpeed, "setPCIGENlinkspeed"},
+    {SetMRBiosContinueOnError, "SetMRBiosContinueOnError"},
+    {SetRRWEThreshold, "SetRRWEThreshold ", "SetRRWEThreshold"},
+    {SetNonZarnCertifiedMode, "SetNonZarnCertifiedMode"},
+    {SetAvailSpareThreshold, "SetAvailSpareThreshold"},
+};
+
+template <class Row, size_t N>
+const Row* RowFor(const Row (&table)[N], mokcmds command) {
+    const Row* row = std::ranges::find(table, command, &Row::command);
+    return row == std::end(table) ? nullptr : row;
+}
+
+}  // namespace
+
+u32 RunOperation(mokcmds command, _mokmulti* in, _mokmulti* out) {
+    const Operation* operation = RowFor(kOperations, command);
+    const LogBracket* bracket = RowFor(kLogBrackets, command);
+    if (bracket) DebugPrint("SASMOK:%s: Command received", bracket->received);
+    const u32 status = operation ? operation->handler(in, out) : SS_STATUS_UNSUPPORTED;
+    if (bracket) DebugPrint("SASMOK:%s: Command return code %u", bracket->returned, status);
+    return status;
+}
+
+}  // namespace sasmok
