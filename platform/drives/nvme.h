@@ -1,0 +1,55 @@
+// The admin commands of NVM Express that reach PCIe drives, and their data. Numbers are
+// little-endian. The command itself is in storelib/passthrough.h.
+#pragma once
+
+#include "platform/types.h"
+
+inline constexpr u8 NVME_GET_LOG_PAGE = 0x02;
+inline constexpr u8 NVME_IDENTIFY = 0x06;
+
+inline constexpr u32 NVME_ALL_NAMESPACES = 0xFFFFFFFF;
+
+// Dword 10 of NVME_IDENTIFY.
+inline constexpr u32 NVME_IDENTIFY_CNS_CONTROLLER = 1;
+
+// Dword 10 of NVME_GET_LOG_PAGE.
+struct NVME_LOG_SELECTOR {
+    u32 pageId : 8;
+    u32 reserved1 : 8;
+    u32 lastDword : 12;  // the number of dwords wanted, less one
+    u32 reserved2 : 4;
+};
+ASSERT_SIZE(NVME_LOG_SELECTOR, 4);
+
+inline constexpr u8 NVME_LOG_ERRORS = 1;
+inline constexpr u8 NVME_LOG_HEALTH = 2;
+
+struct NVME_IDENTIFY_CONTROLLER {
+    u16 vendorId;
+    u16 subsystemVendorId;
+    char serial[20];
+    char model[40];
+    char revision[8];
+    u8 reserved[4024];
+};
+ASSERT_SIZE(NVME_IDENTIFY_CONTROLLER, 4096);
+ASSERT_OFFSET(NVME_IDENTIFY_CONTROLLER, model, 24);
+ASSERT_OFFSET(NVME_IDENTIFY_CONTROLLER, revision, 64);
+
+// Bits of `criticalWarning`.
+inline constexpr u8 NVME_WARNING_SPARE_BELOW_THRESHOLD = 0x01;
+inline constexpr u8 NVME_WARNING_TEMPERATURE = 0x02;
+inline constexpr u8 NVME_WARNING_RELIABILITY_DEGRADED = 0x04;
+inline constexpr u8 NVME_WARNING_READ_ONLY = 0x08;
+inline constexpr u8 NVME_WARNING_BACKUP_FAILED = 0x10;
+
+struct NVME_HEALTH_LOG {
+    u8 criticalWarning;
+    u8 temperature[2];  // kelvin
+    u8 availableSpare;  // per cent, like the next two
+    u8 availableSpareThreshold;
+    u8 percentageUsed;  // may exceed 100
+    u8 reserved[506];
+};
+ASSERT_SIZE(NVME_HEALTH_LOG, 512);
+ASSERT_OFFSET(NVME_HEALTH_LOG, availableSpare, 3);
