@@ -1,0 +1,19 @@
+// Reads a physical disk into its property set. Runs under the discovery mutex.
+#pragma once
+
+#include "platform/host/property_set.h"
+#include "platform/storelib/physical_disk.h"
+
+namespace sasmok {
+
+// `arraydisk` comes with the disk's controller numbers, controller model and device id, and with
+// its enclosure id when it sits in one. `pdInfo` is NULL when the firmware did not describe it.
+//
+// Nothing is stored here. The set is an update, to be merged into the stored disk: what is read
+// only once, such as the identity, is missing from it on later reads.
+//
+// Whatever the status, the set has its type and keys and can be published, unless the status is
+// MFI_STAT_DEVICE_NOT_FOUND. SS_STATUS_DEVICE_NOT_FOUND means a member that no array holds.
+u32 GetAdiskProps(SDOConfig* arraydisk, const MR_PD_INFO* pdInfo);
+
+}  // namespace sasmok
