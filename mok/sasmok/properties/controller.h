@@ -1,0 +1,15 @@
+// The controller reader: the only place where a controller's properties are computed.
+#pragma once
+
+#include "platform/host/property_set.h"
+
+namespace sasmok {
+
+// Fills `controller`, which holds the controller's id and global number, from the firmware. Runs
+// under the discovery mutex; storing the set is left to the caller.
+//
+// Returns 0, the status of a command that it cannot do without, or SS_STATUS_FAILED for an unknown
+// model. After a failure the set is partly filled and must not be stored.
+u32 GetControllerProps(SDOConfig* controller);
+
+}  // namespace sasmok
