@@ -1,0 +1,84 @@
+// A controller's connectors, the connector that each device hangs off, and multipath cabling.
+// The queries keep no state and never change a device's record; any thread may call them.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "platform/host/property_set.h"
+#include "platform/storelib/enclosure.h"
+#include "platform/storelib/physical_disk.h"
+
+namespace sasmok {
+
+// Devices are published only on connectors below this number.
+inline constexpr u32 MAX_CONNECTORS = 4;
+
+// A connector, or an enclosure's id on its connector, that is not known.
+inline constexpr u32 NO_PORT = 0xFFFFFFFF;
+inline constexpr u32 NO_ENCLOSURE_ID = 0xFFFFFFFF;
+
+// The halves of a port bitmap.
+inline constexpr u8 PHYS_OF_PORT_0 = 0x0F;
+inline constexpr u8 PHYS_OF_PORT_1 = 0xF0;
+
+// ---- The connector list
+
+// The library's status. After a failure the list is all zeros.
+u32 GetSASConnectorDetails(u32 cid, MR_SAS_CONNECTORS* list);
+
+// The library's status; `count` is written only on success.
+u32 getPortCount(u32 cid, u32* count);
+
+// The number of the connector at `index`, from one digit of its name: "1" and "C1" give 1, "CX"
+// gives 0. None for an index outside the list.
+std::optional<u32> GetDigitFromConnectorName(const MR_SAS_CONNECTORS& list, u8 index);
+
+// The same from the whole name read as a number, so that "C1" gives 0.
+std::optional<u32> GetNumberFromConnectorName(const MR_SAS_CONNECTORS& list, u8 index);
+
+// 0 for yes: a phy of the controller reaches an expander. SS_STATUS_FAILED for no or unknown.
+u32 IsExpanderAttachedBP(u32 cid);
+
+// ---- The connector of a device
+
+// The connector and the id of the stored enclosure with that index; where enclosures are indexed by
+// device id, a `deviceId` other than MR_PD_INVALID is looked for instead. SS_STATUS_NOT_FOUND
+// leaves 0 and NO_ENCLOSURE_ID. `position` may be NULL.
+u32 GetConnectedPortForEnclosure(u32 cid, u16 index, u32* port, u32* position,
+                                 u16 deviceId = MR_PD_INVALID);
+
+// The connector of any device, and 1 or 0 for whether it serves a virtual disk; either output may
+// be NULL. With a record the port can come out as NO_PORT. Without one the stored disk is asked,
+// and SS_STATUS_NOT_FOUND leaves port 0.
+u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD);
+
+// The device's port bitmap, put in the form in which each half stands for one connector: that of
+// GetChannelOnMPCntrl, else of ConvertMoreThanEightPhysToBitmap, else as reported.
+u8 PortBitmapOf(u32 cid, const MR_PD_INFO& pd);
+
+// ---- Multipath
+
+inline bool HasTwoPaths(const MR_PD_INFO& pd) {
+    return pd.pathInfo.sasAddr[0] != 0 && pd.pathInfo.sasAddr[1] != 0;
+}
+
+struct CONNECTOR_INFO {
+    u32 enclCount = 0;
+    bool isInMultipath = false;
+    u32 multipathWithChannel = 0;  // not necessarily below MAX_CONNECTORS
+};
+using ConnectorStates = std::array<CONNECTOR_INFO, MAX_CONNECTORS>;
+
+// Adds the controller's enclosures to `info`, and raises `removeMultipath` when two of them claim
+// to be the first. The status of the device list, else of the last enclosure read.
+u32 GetSasConnectorMultipathState(u32 cid, u32 model, bool bIsEnclosureEnumSupp,
+                                  ConnectorStates* info, bool* removeMultipath);
+
+// Decides whether a multipath pair is shown as one logical connector, remembers that in the
+// settings and puts it on `controller`, which the caller stores. Without `enable` the view is
+// switched off. `viewOn` may be NULL. The status is not 0 for a new controller without multipath.
+u32 setSasMultipathLogicalConnectorView(SDOConfig* controller, bool inMultipath, bool* viewOn,
+                                        bool enable);
+
+}  // namespace sasmok
