@@ -1,6 +1,7 @@
 // Counts of what the host has handed out and not got back.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/types.h"
@@ -13,7 +14,10 @@ enum class Resource { MemoryBlock, Set, List, Queue, Mutex, Event, Thread, Libra
 // leak. A thread counts until it is joined; a library is one loaded by SMLibLoad.
 long Alive(Resource resource);
 
-// "2 sets, 1 thread", or "" when nothing is alive.
-std::string DescribeAlive();
+using Census = std::array<long, static_cast<std::size_t>(Resource::Count)>;
+Census TakeCensus();
+
+// "2 sets, 1 thread", or "" when no more is alive than was `before`.
+std::string DescribeAlive(const Census& before = {});
 
 }  // namespace standin

@@ -27,11 +27,17 @@ void CountReleased(Resource resource) { CountOf(resource).fetch_sub(1, std::memo
 
 long Alive(Resource resource) { return CountOf(resource).load(std::memory_order_relaxed); }
 
-std::string DescribeAlive() {
+Census TakeCensus() {
+    Census census;
+    for (size_t i = 0; i < census.size(); ++i) census[i] = Alive(static_cast<Resource>(i));
+    return census;
+}
+
+std::string DescribeAlive(const Census& before) {
     std::string text;
     for (size_t i = 0; i < counts.size(); ++i) {
-        const long count = Alive(static_cast<Resource>(i));
-        if (count == 0) continue;
+        const long count = Alive(static_cast<Resource>(i)) - before[i];
+        if (count <= 0) continue;
         if (!text.empty()) text += ", ";
         text += std::to_string(count) + " " + (count == 1 ? kNames[i] : kPlurals[i]);
     }
