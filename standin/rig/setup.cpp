@@ -7,6 +7,7 @@
 
 #include "platform/caching/caching.h"
 #include "platform/hardware/access.h"
+#include "standin/caching/control.h"
 
 namespace standin {
 namespace {
@@ -45,6 +46,7 @@ void SetUpPlatform(const Machine& machine, const RigOptions& options, const std:
     LoadMachine({});
     UseUniversalTime();
     ResetHost(folder);
+    ResetCaching();
     LoadMachine(machine);
     DescribeMachineToHost(machine);
     HideWhatIsAbsent(machine.platform);
