@@ -81,6 +81,9 @@ Drive* FindDrive(Controller& controller, u32 deviceId);
 const Drive* FindDrive(const Controller& controller, u32 deviceId);
 const Enclosure* FindEnclosure(const Controller& controller, u32 deviceId);
 
+inline constexpr u32 PHYS_PER_CONNECTOR = 4;
+u32 FirstPhyOf(const Controller& controller, u8 connector);
+
 // The connectors and addresses of a device, as the firmware reports them.
 struct Paths {
     u8 count = 1;
@@ -98,9 +101,13 @@ u32 ControllerTime(const Controller& controller, s64 hostTime);
 // logged once the request or the change is complete.
 u32 LogEvent(Controller& controller, MR_EVT_DETAIL event);
 MR_EVT_DETAIL MakeEvent(u32 code, u16 locale, s8 eventClass, const std::string& description);
+bool PassesFilter(const MR_EVT_DETAIL& event, MR_EVT_CLASS_LOCALE filter);
 
 // The state that a logical drive's members leave it in.
 u8 StateFromMembers(const Controller& controller, const LogicalDrive& drive);
+
+// Why the drive cannot be where it says it is, or "".
+std::string PlacementFault(const Controller& controller, const Drive& drive);
 
 // What happens to a drive. Each keeps arrays, logical drives, spares and sequence numbers in step,
 // and throws std::invalid_argument for a drive that is not there or a place that is taken.

@@ -1,0 +1,77 @@
+// Requests about the configuration as a whole.
+#include <algorithm>
+
+#include "standin/controllers/firmware/requests.h"
+
+namespace standin {
+namespace {
+
+MR_ARRAY_MEMBER MemberRecord(const Controller& controller, u16 deviceId) {
+    const Drive* drive = FindDrive(controller, deviceId);
+    if (!drive) return {.ref = {MR_PD_INVALID}, .fwState = MR_PD_STATE_OFFLINE};
+    return {.ref = {deviceId, drive->seqNum}, .fwState = drive->state};
+}
+
+MR_ARRAY ArrayRecord(const Controller& controller, const Array& array) {
+    MR_ARRAY record{.size = array.blocks, .arrayRef = array.ref};
+    for (const u16 deviceId : array.members) {
+        if (record.numDrives == MR_MAX_ROW_SIZE) break;
+        record.pd[record.numDrives++] = MemberRecord(controller, deviceId);
+    }
+    return record;
+}
+
+MR_SPARE SpareRecord(const Controller& controller, const Spare& spare) {
+    MR_SPARE record{.ref = MemberRecord(controller, spare.deviceId).ref,
+                    .spareType = {.isDedicated = !spare.arrays.empty(),
+                                  .isRevertible = spare.revertible,
+                                  .isEnclAffinity = spare.enclosureAffinity},
+                    .spareUsable = 1};
+    record.arrayCount = std::min<u32>(spare.arrays.size(), MR_MAX_ARRAYS_OF_SPARE);
+    std::copy_n(spare.arrays.begin(), record.arrayCount, record.arrayRef);
+    return record;
+}
+
+MR_CONFIG_DATA HeadOf(const Configuration& configuration) {
+    MR_CONFIG_DATA head{.arraySize = sizeof(MR_ARRAY),
+                        .logDrvSize = sizeof(MR_LD_CONFIG),
+                        .sparesSize = sizeof(MR_SPARE)};
+    head.arrayCount = configuration.arrays.size();
+    head.logDrvCount = configuration.logicalDrives.size();
+    head.sparesCount = configuration.spares.size();
+    head.size = sizeof head + head.arrayCount * sizeof(MR_ARRAY) +
+                head.logDrvCount * sizeof(MR_LD_CONFIG) + head.sparesCount * sizeof(MR_SPARE);
+    return head;
+}
+
+u32 ReadConfiguration(Exchange& x) {
+    const Configuration& configuration = x.controller.configuration;
+    std::vector<u8> reply;
+    Append(reply, HeadOf(configuration));
+    for (const Array& array : configuration.arrays) Append(reply, ArrayRecord(x.controller, array));
+    for (const LogicalDrive& drive : configuration.logicalDrives) Append(reply, drive.config);
+    for (const Spare& spare : configuration.spares) Append(reply, SpareRecord(x.controller, spare));
+    return AnswerBytes(x.data, reply);
+}
+
+// The foreign drives count as one configuration. What a locked drive holds cannot be read.
+u32 ScanForForeign(Exchange& x) {
+    const bool found = std::ranges::any_of(x.controller.drives, [](const Drive& drive) {
+        return drive.foreign && !drive.security.locked;
+    });
+    return Answer(x.data, MR_FOREIGN_CFG_GUIDS{.count = found ? 1U : 0U});
+}
+
+u32 GetAllowedOperations(Exchange& x) { return Answer(x.data, x.controller.configAllowedOps); }
+
+constexpr RequestRow kRows[] = {
+    {SL_READ_CONFIG, ANY_SIZE, ReadConfiguration},
+    {SL_SCAN_FOR_FOREIGN_CONFIG, EXACTLY<MR_FOREIGN_CFG_GUIDS>, ScanForForeign},
+    {SL_GET_CONFIG_ALLOWED_OPERATION, EXACTLY<MR_CONFIG_ALLOWED_OPS>, GetAllowedOperations},
+};
+
+}  // namespace
+
+RequestRows ConfigurationRequests() { return kRows; }
+
+}  // namespace standin

@@ -1,0 +1,84 @@
+#include "standin/controllers/firmware/topology.h"
+
+#include <algorithm>
+
+#include "platform/storelib/enclosure.h"
+#include "standin/controllers/firmware/requests.h"
+
+namespace standin {
+namespace {
+
+// An expander's own address differs from its enclosure's in this bit.
+constexpr u64 kExpanderAddressBit = 0x80;
+
+// All that one enclosure adds to the reply.
+struct EnclosureNodes {
+    SL_TOPOLOGY_EXPANDER_NODE_T expander;
+    SL_TOPOLOGY_EXPANDER_PHY_T toPrevious;
+    SL_TOPOLOGY_EXPANDER_PHY_T toProcessor;
+    SL_TOPOLOGY_EXPANDER_PHY_T toNext;
+    SL_TOPOLOGY_END_DEVICE_NODE_T processor;
+};
+constexpr u8 kExpanderPhys = 3;
+
+u16 OffsetOf(std::size_t bytes) { return bytes / SL_TOPOLOGY_OFFSET_UNIT; }
+
+SL_TOPOLOGY_EXPANDER_PHY_T PhyTo(u8 deviceType, std::size_t bytes) {
+    return {.attachedDeviceType = deviceType, .attachedDeviceOffset = OffsetOf(bytes)};
+}
+
+std::vector<const Enclosure*> ChainOn(const Controller& controller, u8 connector) {
+    std::vector<const Enclosure*> chain;
+    for (const Enclosure& enclosure : controller.enclosures) {
+        if (enclosure.expander && enclosure.wiring.connector == connector) {
+            chain.push_back(&enclosure);
+        }
+    }
+    std::ranges::stable_sort(chain, {}, &Enclosure::cableOrder);
+    return chain;
+}
+
+void AppendEnclosure(std::vector<u8>& reply, u64 address, bool first, bool last) {
+    const std::size_t start = reply.size();
+    EnclosureNodes nodes{};
+    nodes.expander = {.numPhy = kExpanderPhys, .sasAddr = address ^ kExpanderAddressBit};
+    nodes.toPrevious = first ? PhyTo(SL_TOPOLOGY_CONTROLLER, 0)
+                             : PhyTo(SL_TOPOLOGY_EDGE_EXPANDER, start - sizeof nodes);
+    nodes.toProcessor = PhyTo(SL_TOPOLOGY_END_DEVICE, start + offsetof(EnclosureNodes, processor));
+    if (!last) nodes.toNext = PhyTo(SL_TOPOLOGY_EDGE_EXPANDER, start + sizeof nodes);
+    nodes.processor = {.numPhy = 1, .deviceBitMap = {.stpTarget = 1}, .sasAddr = address};
+    Append(reply, nodes);
+}
+
+// Points a connector's phys at the node that will be appended next.
+void Plug(std::span<SL_TOPOLOGY_HEAD_PHY_T> phys, u32 firstPhy, std::size_t bytes) {
+    for (u32 phy = firstPhy; phy < firstPhy + PHYS_PER_CONNECTOR && phy < phys.size(); ++phy) {
+        phys[phy] = {.attachedDeviceType = SL_TOPOLOGY_EDGE_EXPANDER,
+                     .attachedDeviceOffset = OffsetOf(bytes)};
+    }
+}
+
+}  // namespace
+
+std::vector<u8> TopologyOf(const Controller& controller) {
+    const u8 connectors = std::clamp<u32>(controller.connectors.size(), 2, MR_MAX_SAS_CONNECTORS);
+    std::vector<SL_TOPOLOGY_HEAD_PHY_T> phys(connectors * PHYS_PER_CONNECTOR);
+    const SL_TOPOLOGY_HEAD_NODE_T head{.numPhy = static_cast<u8>(phys.size())};
+    std::vector<u8> reply = Joined(head, phys);
+    for (u8 connector = 0; connector < connectors; ++connector) {
+        const std::vector<const Enclosure*> chain = ChainOn(controller, connector);
+        if (chain.empty()) continue;
+        Plug(phys, FirstPhyOf(controller, connector), reply.size());
+        if (const std::optional<u8> second = chain.front()->wiring.secondConnector) {
+            Plug(phys, FirstPhyOf(controller, *second), reply.size());
+        }
+        for (const Enclosure* enclosure : chain) {
+            AppendEnclosure(reply, PathsOf(controller, *enclosure).sasAddresses[0],
+                            enclosure == chain.front(), enclosure == chain.back());
+        }
+    }
+    std::ranges::copy(Joined(head, phys), reply.begin());
+    return reply;
+}
+
+}  // namespace standin
