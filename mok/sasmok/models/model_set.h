@@ -42,7 +42,7 @@ class ModelSet {
   private:
     constexpr void Add(const Range& range) { ranges_.at(count_++) = range; }
 
-    std::array<Range, 56> ranges_{};
+    std::array<Range, 64> ranges_{};
     size_t count_ = 0;
 };
 
