@@ -96,6 +96,7 @@ class JsonValue {
 
 class JsonObject {
   public:
+    const JsonValue& Value() const { return value_; }
     [[noreturn]] void Fail(const std::string& complaint) const { value_.Fail(complaint); }
 
     std::optional<JsonValue> Find(const std::string& key);

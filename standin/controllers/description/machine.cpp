@@ -1,0 +1,126 @@
+// The machine, its host and platform, and the outline of each controller.
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "standin/controllers/description/parts.h"
+
+namespace standin {
+namespace {
+
+constexpr Word kKinds[] = {
+    {"raid", static_cast<s64>(ControllerKind::Raid)},
+    {"integrated", static_cast<s64>(ControllerKind::IntegratedRaid)},
+    {"adapter", static_cast<s64>(ControllerKind::Adapter)},
+};
+constexpr Word kSplitCapabilities[] = {{"none", 0}, {"split", 1}, {"zones", 2}};
+
+std::vector<std::string> Texts(const JsonValue& list) {
+    std::vector<std::string> texts;
+    for (const JsonValue& item : list.Items()) texts.push_back(item.Text());
+    return texts;
+}
+
+void ReadTexts(JsonObject& object, const char* key, std::vector<std::string>& texts) {
+    if (const std::optional<JsonValue> list = object.Find(key)) texts = Texts(*list);
+}
+
+void ReadHost(JsonObject& object, Host& host) {
+    object.Read("teb", host.teb);
+    object.Read("esx", host.esx);
+    object.Read("minimumFirmware", host.minimumFirmware);
+    object.Read("minimumDriver", host.minimumDriver);
+}
+
+void ReadPlatform(JsonObject& object, Platform& platform) {
+    object.Read("systemId", platform.systemId);
+    READ_FIELD(object, platform, lockdown);
+    object.Read("bay", platform.bay);
+    object.ReadObject("split", [&](JsonObject& split) {
+        split.Read("capability", platform.split.capability, kSplitCapabilities);
+        split.Read("mode", platform.split.mode);
+    });
+    ReadTexts(object, "absentLibraries", platform.absentLibraries);
+    ReadTexts(object, "absentEntries", platform.absentEntries);
+}
+
+Library ReadLibrary(JsonObject& object) {
+    const std::optional<JsonValue> value = object.Find("library");
+    if (!value) return Library::Storelib;
+    std::vector<Word> names;
+    for (const Library library : SL_LIBRARIES) {
+        names.push_back({NamesOf(library).name, static_cast<s64>(library)});
+    }
+    return static_cast<Library>(value->OneOf(names));
+}
+
+// The machine's next controller, as its library and kind make it.
+Controller NewController(JsonObject& object, Machine& machine) {
+    const Library library = ReadLibrary(object);
+    std::optional<ControllerKind> kind;
+    if (const auto word = object.Find("kind")) kind = ControllerKind(word->OneOf(kKinds));
+    const u32 siblings = std::ranges::count(machine.controllers, library,
+                                            [](const Controller& c) { return LibraryOf(c.id); });
+    Controller controller(library, siblings, kind);
+    object.Read("id", controller.id);
+    if (LibraryOf(controller.id) != library) object.Fail("the id belongs to another library");
+    if (FindController(machine, controller.id)) object.Fail("the id is taken");
+    return controller;
+}
+
+void ReadPci(JsonObject& object, Controller& controller, u32 position) {
+    PciLocation& pci = controller.pci;
+    pci.bus += position;
+    pci.slot = position + 1;
+    pci.slotName = "PCIe Slot " + std::to_string(position + 1);
+    object.ReadObject("pci", [&](JsonObject& fields) {
+        fields.Read("bus", pci.bus);
+        fields.Read("device", pci.device);
+        fields.Read("function", pci.function);
+        fields.Read("slot", pci.slot);
+        if (pci.slot) pci.slotName = "PCIe Slot " + std::to_string(*pci.slot);
+        fields.Read("slotName", pci.slotName);
+        fields.Read("vendorId", controller.info.pci.vendorId);
+        fields.Read("deviceId", controller.info.pci.deviceId);
+        fields.Read("subVendorId", controller.info.pci.subVendorId);
+        fields.Read("linkSpeed", controller.info.hostInterface.pciLinkSpeed);
+    });
+}
+
+void ReadController(JsonObject& object, Machine& machine) {
+    Controller& controller = machine.controllers.emplace_back(NewController(object, machine));
+    ReadPci(object, controller, machine.controllers.size() - 1);
+    ReadTexts(object, "connectors", controller.connectors);
+    object.Read("reversedPorts", controller.reversedPorts);
+    const std::vector<u16> pulled = ReadDevices(object, controller);
+    ReadFirmware(object, controller);
+    ReadVirtualDisks(object, controller, machine);
+    for (const u16 deviceId : pulled) PullDrive(controller, deviceId);
+    ReadEventLog(object, controller);
+}
+
+}  // namespace
+
+Machine ParseMachine(const JsonValue& description) {
+    Machine machine;
+    description.ReadObject([&](JsonObject& object) {
+        object.Get<std::string>("about", "");
+        object.ReadObject("host", [&](JsonObject& host) { ReadHost(host, machine.host); });
+        object.ReadObject("platform",
+                          [&](JsonObject& platform) { ReadPlatform(platform, machine.platform); });
+        for (const JsonValue& item : object.Items("controllers")) {
+            Repeat(item, [&](JsonObject& controller, u32) { ReadController(controller, machine); });
+        }
+    });
+    return machine;
+}
+
+Machine ParseMachine(const nlohmann::json& description, const std::string& where) {
+    return ParseMachine(JsonValue(description, where));
+}
+
+Machine ParseMachineText(const std::string& text, const std::string& where) {
+    return ParseMachine(ParseJson(text, where), where);
+}
+
+}  // namespace standin
