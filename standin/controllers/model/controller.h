@@ -25,7 +25,7 @@ struct PciLocation {
 };
 
 struct Battery {
-    MR_BBU_STATUS status{};
+    MR_BBU_STATUS status{.isSOHGood = 1, .autoLearnModeSupport = 1};
     MR_BBU_PROPERTIES properties{};
 };
 

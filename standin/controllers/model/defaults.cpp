@@ -89,10 +89,8 @@ void MakeRaid(Controller& controller) {
     controller.personality = {.personalityBitmap = MR_CTRL_PERSONALITY_RAID,
                               .supportedPersonalities = {{MR_CTRL_PERSONALITY_RAID}}};
     controller.autoConfig = MR_AUTO_CFG_PARAMETER{};
-    controller.battery = Battery{
-        .status = {.isSOHGood = 1, .autoLearnModeSupport = 1},
-        .properties = {.nextLearnTime =
-                           ControllerTime(controller, START_TIME) + kSecondsToNextLearn}};
+    controller.battery.emplace().properties.nextLearnTime =
+ ControllerTime(controller, START_TIME) + kSecondsToNextLearn;
 }
 
 void MakeIntegratedRaid(Controller& controller) {
