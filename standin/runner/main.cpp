@@ -1,0 +1,67 @@
+// Plays a scenario file on the rig. docs/scenarios.md describes the format.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "standin/rig/files.h"
+#include "standin/runner/scenario.h"
+
+namespace standin {
+namespace {
+
+constexpr int kStepFailed = 1;
+constexpr int kNothingRun = 2;
+
+struct Request {
+    std::string scenario = ExamplePath("tour.json");
+    std::string folder;
+    bool json = false;
+};
+
+int Complain(const std::exception& error, int exitCode) {
+    std::cerr << error.what() << '\n';
+    return exitCode;
+}
+
+int Play(const Scenario& scenario, Rig& rig, const Report& report) {
+    try {
+        for (const Step& step : scenario.steps) {
+            step(rig, report);
+            rig.WaitUntilIdle();
+            for (const Notification& next : rig.TakeNotifications()) report.notification(next);
+            std::cout.flush();
+        }
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        for (const Notification& next : rig.TakeNotifications()) report.notification(next);
+        return Complain(error, kStepFailed);
+    }
+}
+
+int Run(const Request& request) {
+    const Scenario scenario = ReadScenario(request.scenario);
+    Rig rig(scenario.machine,
+            {.settings = scenario.settings,
+             .folder = request.folder,
+             .log = request.folder.empty() ? DebugLog::Off : DebugLog::InMemoryAndFile});
+    return Play(scenario, rig, request.json ? JSON_REPORT : TEXT_REPORT);
+}
+
+}  // namespace
+}  // namespace standin
+
+int main(int argc, char** argv) try {
+    standin::Request request;
+    CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "runner");
+    app.add_flag("--json", request.json, "Print one JSON object a line");
+    app.add_option("--folder", request.folder, "Keep settings and logs in this folder");
+    app.add_option("scenario", request.scenario, "The scenario file; by default, the tour");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? EXIT_SUCCESS : standin::kNothingRun;
+    }
+    return standin::Run(request);
+} catch (const std::exception& error) {
+    return standin::Complain(error, standin::kNothingRun);
+}

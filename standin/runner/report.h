@@ -1,0 +1,30 @@
+// The two forms in which a run is written to standard output. Neither shows a secret, nor the data
+// of a request, which may hold one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "standin/controllers/simulator.h"
+#include "standin/rig/notification.h"
+#include "standin/rig/store_view.h"
+
+namespace standin {
+
+struct Report {
+    void (*narration)(const std::string& text);
+    void (*action)(const std::string& text);  // on the hardware or the clock
+    void (*command)(u32 command, u32 status);
+    void (*output)(u32 number);
+    void (*notification)(const Notification& notification);
+    void (*store)(const std::vector<TreeNode>& tree, bool withProperties);
+    void (*request)(const RecordedRequest& request);
+};
+
+extern const Report TEXT_REPORT;
+extern const Report JSON_REPORT;
+
+// With "(hidden)" for every passphrase, key id, certificate and password, at any depth.
+Set WithSecretsHidden(const Set& set);
+
+}  // namespace standin

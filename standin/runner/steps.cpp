@@ -1,0 +1,209 @@
+#include "standin/runner/steps.h"
+
+#include <stdexcept>
+
+#include "standin/controllers/description.h"
+#include "standin/runner/values.h"
+
+namespace standin {
+namespace {
+
+// One step of the file: the value of the key that names its kind, and its other keys.
+struct StepText {
+    JsonValue subject;
+    JsonObject& options;
+    Machine& rehearsal;
+};
+
+// Commands
+
+// Discover needs a first number and a counter. Any other command gets a block for each side.
+Argument DefaultIn(u32 command) {
+    if (command == CommandCode(mokcmds::Discover).code) return u32{0};
+    return Block{};
+}
+
+Argument DefaultOut(u32 command) {
+    if (command == CommandCode(mokcmds::Discover).code) return Block{.param0 = u32{0}};
+    return Block{};
+}
+
+struct Sending {
+    u32 command;
+    std::optional<JsonValue> in;
+    std::optional<JsonValue> out;
+    std::optional<JsonValue> expected;
+
+    void Check() const {
+        ArgumentReader reader(nullptr);
+        if (in) reader.Read(*in);
+        if (out) reader.Read(*out);
+        if (expected) ReadCode(*expected, Vocabulary::Status);
+    }
+
+    void operator()(Rig& rig, const Report& report) const {
+        ArgumentReader reader(&rig);
+        const Argument first = in ? reader.Read(*in) : DefaultIn(command);
+        const Argument second = out ? reader.Read(*out) : DefaultOut(command);
+        const u32 status = rig.Send(command, first, second);
+        report.command(command, status);
+        for (const u32 output : reader.outputs()) report.output(output);
+        if (expected && ReadCode(*expected, Vocabulary::Status) != status) {
+            expected->Fail("the status was " + NameOf(Vocabulary::Status, status));
+        }
+    }
+};
+
+Step ReadSend(const StepText& step) {
+    const Sending sending{ReadCode(step.subject, Vocabulary::Command), step.options.Find("in"),
+                          step.options.Find("out"), step.options.Find("expect")};
+    sending.Check();
+    return sending;
+}
+
+// Hardware
+
+Controller& ReadController(const StepText& step) {
+    const std::optional<JsonValue> chosen = step.options.Find("controller");
+    const u64 index = chosen ? chosen->Unsigned() : 0;
+    if (index >= step.rehearsal.controllers.size()) {
+        chosen.value_or(step.subject).Fail("there is no controller " + std::to_string(index));
+    }
+    return step.rehearsal.controllers[index];
+}
+
+Step ChangeDrive(const StepText& step, Controller& rehearsed, const std::string& note,
+                 const std::function<void(Controller&)>& change) {
+    try {
+        change(rehearsed);
+    } catch (const std::invalid_argument& impossible) {
+        step.subject.Fail(impossible.what());
+    }
+    return [ctrlId = rehearsed.id, note, change](Rig&, const Report& report) {
+        report.action(note);
+        WithController(ctrlId, change);
+    };
+}
+
+Step ReadDriveStep(const StepText& step, const std::string& verb, void (*act)(Controller&, u16)) {
+    const auto deviceId = step.subject.As<u16>();
+    return ChangeDrive(step, ReadController(step), verb + " drive " + std::to_string(deviceId),
+                       [=](Controller& controller) { act(controller, deviceId); });
+}
+
+Step ReadPull(const StepText& step) { return ReadDriveStep(step, "Pull", PullDrive); }
+
+Step ReadFail(const StepText& step) { return ReadDriveStep(step, "Fail", FailDrive); }
+
+Step ReadInsert(const StepText& step) {
+    if (!step.subject.IsObject()) return ReadDriveStep(step, "Put back", ReinsertDrive);
+    Controller& rehearsed = ReadController(step);
+    const Drive drive = ParseDrive(step.subject, rehearsed);
+    return ChangeDrive(step, rehearsed, "Insert drive " + std::to_string(drive.deviceId),
+                       [=](Controller& controller) { InsertDrive(controller, drive); });
+}
+
+Step ReadEmit(const StepText& step) {
+    const u32 ctrlId = ReadController(step).id;
+    return [ctrlId, event = ParseEvent(step.subject)](Rig&, const Report& report) {
+        report.action("Emit event " + std::to_string(event.code));
+        EmitEvent(ctrlId, event);
+    };
+}
+
+RequestMatch ReadRequestMatch(const StepText& step) {
+    const std::optional<RequestKind> kind = RequestNamed(step.subject.Text());
+    if (!kind) step.subject.Fail("unknown request \"" + step.subject.Text() + '"');
+    RequestMatch match(*kind);
+    if (step.options.Find("controller")) match.ctrlId = ReadController(step).id;
+    step.options.Read("target", match.target);
+    return match;
+}
+
+u32 ReadLibraryStatus(const JsonValue& status) {
+    if (!IsName(status)) return status.As<u32>();
+    const std::optional<u32> named = LibraryStatusNamed(status.Text());
+    if (!named) status.Fail("unknown status \"" + status.Text() + '"');
+    return *named;
+}
+
+Step ReadRefuse(const StepText& step) {
+    const RequestMatch match = ReadRequestMatch(step);
+    const u32 status = ReadLibraryStatus(step.options.Require("status"));
+    const u32 times = step.options.Get("times", EVERY_TIME);
+    const u32 skip = step.options.Get("skip", u32{0});
+    return [=](Rig&, const Report& report) {
+        report.action("Refuse " + RequestName(*match.kind) + " with " + LibraryStatusName(status));
+        Refuse(match, status, times, skip);
+    };
+}
+
+Step ReadEvents(const StepText& step) {
+    constexpr Word kHolds[] = {{"hold", true}, {"release", false}};
+    return [hold = step.subject.OneOf(kHolds)](Rig&, const Report& report) {
+        report.action(hold ? "Hold events" : "Release events");
+        hold ? HoldEvents() : ReleaseEvents();
+    };
+}
+
+// Time and views
+
+Step ReadAdvance(const StepText& step) {
+    return [seconds = step.subject.As<u32>()](Rig& rig, const Report& report) {
+        report.action("Advance the clock by " + std::to_string(seconds) + " s");
+        rig.Advance(std::chrono::seconds(seconds));
+    };
+}
+
+void ShowRequests(Rig&, const Report& report) {
+    for (const RecordedRequest& request : TakeRequests()) report.request(request);
+}
+
+Step ReadShow(const StepText& step) {
+    constexpr Word kShowsStore[] = {{"store", true}, {"requests", false}};
+    if (!step.subject.OneOf(kShowsStore)) return ShowRequests;
+    return [properties = step.options.Get("properties", false)](Rig& rig, const Report& report) {
+        report.store(rig.Tree(), properties);
+    };
+}
+
+struct StepKind {
+    const char* key;
+    Step (*read)(const StepText&);
+};
+
+constexpr StepKind kStepKinds[] = {
+    {"send", ReadSend},     {"pull", ReadPull},       {"insert", ReadInsert},
+    {"fail", ReadFail},     {"emit", ReadEmit},       {"refuse", ReadRefuse},
+    {"events", ReadEvents}, {"advance", ReadAdvance}, {"show", ReadShow},
+};
+
+// Empty for a step that only says something.
+Step ReadAction(JsonObject& step, Machine& rehearsal) {
+    Step action;
+    for (const StepKind& kind : kStepKinds) {
+        const std::optional<JsonValue> subject = step.Find(kind.key);
+        if (!subject) continue;
+        if (action) subject->Fail("a step does one thing only");
+        action = kind.read({*subject, step, rehearsal});
+    }
+    return action;
+}
+
+}  // namespace
+
+Step ReadStep(const JsonValue& step, Machine& rehearsal) {
+    std::optional<std::string> narration;
+    Step action;
+    step.ReadObject([&](JsonObject& keys) {
+        keys.Read("say", narration);
+        action = ReadAction(keys, rehearsal);
+    });
+    if (!narration && !action) step.Fail("the step is empty");
+    return [=](Rig& rig, const Report& report) {
+        if (narration) report.narration(*narration);
+        if (action) action(rig, report);
+    };
+}
+
+}  // namespace standin

@@ -1,0 +1,93 @@
+// For people: codes by name, and the store as a table.
+#include <algorithm>
+#include <iostream>
+
+#include "standin/rig/vocabulary.h"
+#include "standin/runner/report.h"
+#include "standin/runner/summary.h"
+
+namespace standin {
+namespace {
+
+using Widths = std::array<size_t, std::tuple_size_v<Summary>>;
+
+std::string Indent(size_t levels) { return std::string(2 * levels, ' '); }
+
+void PrintProperties(const Set& set, size_t depth) {
+    for (const auto& [id, value] : set.Properties()) {
+        const std::string name = Indent(depth) + NameOf(Vocabulary::Property, id);
+        const std::vector<Set>& members = value.Sets();
+        if (members.empty()) std::cout << name << " = " << value << '\n';
+        for (size_t i = 0; i < members.size(); ++i) {
+            std::cout << name << '[' << i << "]\n";
+            PrintProperties(members[i], depth + 1);
+        }
+    }
+}
+
+void PrintNarration(const std::string& text) { std::cout << "\n# " << text << '\n'; }
+
+void PrintAction(const std::string& text) { std::cout << text << '\n'; }
+
+void PrintCommand(u32 command, u32 status) {
+    std::cout << NameOf(Vocabulary::Command, command) << ": " << NameOf(Vocabulary::Status, status)
+              << '\n';
+}
+
+void PrintOutput(u32 number) { std::cout << Indent(1) << "output " << number << '\n'; }
+
+void PrintSubject(const Set& keys) {
+    const std::optional<u32> number = keys.U32(SSPROP_GLOBAL_CONTROLLERNUM_U32);
+    std::cout << ": " << Label(keys);
+    if (number && keys[SSPROP_OBJECT_TYPE_U32] != SS_OBJ_CONTROLLER) {
+        std::cout << " of controller " << *number;
+    }
+}
+
+void PrintNotification(const Notification& notification) {
+    std::cout << Indent(1) << NameOf(Vocabulary::NotificationType, notification.type);
+    if (notification.alert) std::cout << ' ' << NameOf(Vocabulary::Alert, *notification.alert);
+    if (notification.status) std::cout << ' ' << NameOf(Vocabulary::Status, *notification.status);
+    if (notification.keys) PrintSubject(notification.keys);
+    for (const std::string& text : notification.strings) std::cout << " \"" << text << '"';
+    std::cout << '\n';
+    PrintProperties(WithSecretsHidden(notification.payload), 2);
+}
+
+void PrintRow(const Summary& row, const Widths& widths) {
+    std::string line;
+    for (size_t column = 0; column < row.size(); ++column) {
+        if (widths[column] == 0) continue;
+        line += row[column] + std::string(widths[column] - row[column].size(), ' ') + "  ";
+    }
+    std::cout << line.substr(0, line.find_last_not_of(' ') + 1) << '\n';
+}
+
+void PrintStore(const std::vector<TreeNode>& tree, bool withProperties) {
+    if (tree.empty()) std::cout << "The store is empty.\n";
+    std::vector<Summary> rows;
+    Widths widths{};
+    for (const TreeNode& node : tree) {
+        Summary& row = rows.emplace_back(Summarize(node.object));
+        row.front().insert(0, Indent(node.depth));
+        for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+    }
+    for (size_t i = 0; i < tree.size(); ++i) {
+        PrintRow(rows[i], widths);
+        if (withProperties) PrintProperties(WithSecretsHidden(tree[i].object), tree[i].depth + 2);
+    }
+}
+
+void PrintRequest(const RecordedRequest& request) {
+    std::cout << Indent(1) << NamesOf(request.library).name << ' ' << Hexadecimal(request.ctrlId)
+              << ' ' << RequestName(request.kind);
+    if (request.target) std::cout << " for " << *request.target;
+    std::cout << ": " << LibraryStatusName(request.status) << '\n';
+}
+
+}  // namespace
+
+const Report TEXT_REPORT{PrintNarration,    PrintAction, PrintCommand, PrintOutput,
+                         PrintNotification, PrintStore,  PrintRequest};
+
+}  // namespace standin

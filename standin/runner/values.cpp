@@ -1,0 +1,175 @@
+#include "standin/runner/values.h"
+
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace standin {
+namespace {
+
+// Names that a number may go by. No name is in two of them.
+constexpr Vocabulary kNumberVocabularies[] = {
+    Vocabulary::ObjectType, Vocabulary::SubCommand, Vocabulary::State,
+    Vocabulary::Status,     Vocabulary::Alert,      Vocabulary::Property,
+};
+
+constexpr Argument Block::*kSlots[] = {
+    &Block::param0, &Block::param1, &Block::param2, &Block::param3, &Block::param4,
+    &Block::param5, &Block::param6, &Block::param7, &Block::param8,
+};
+
+[[noreturn]] void FailUnknown(const JsonValue& name) {
+    name.Fail("unknown name \"" + name.Text() + '"');
+}
+
+s64 ReadName(const JsonValue& name) {
+    for (const Vocabulary vocabulary : kNumberVocabularies) {
+        if (const auto code = CodeNamed(vocabulary, name.Text())) return *code;
+    }
+    FailUnknown(name);
+}
+
+// A negative number stands for its two's complement.
+template <typename Number>
+Number ReadNumber(const JsonValue& value) {
+    if (IsName(value)) {
+        const s64 code = ReadName(value);
+        if (std::cmp_greater(code, std::numeric_limits<Number>::max()))
+            value.Fail("too large here");
+        return static_cast<Number>(code);
+    }
+    const bool negative = value.Raw().is_number_integer() && !value.Raw().is_number_unsigned();
+    return negative ? static_cast<Number>(value.As<std::make_signed_t<Number>>())
+                    : value.As<Number>();
+}
+
+std::vector<u32> ReadNumbers(const JsonValue& list) {
+    std::vector<u32> numbers;
+    for (const JsonValue& item : list.Items()) numbers.push_back(ReadNumber<u32>(item));
+    return numbers;
+}
+
+// A name, or an id such as "0x6001".
+PropertyId ReadPropertyId(const std::string& key, const JsonValue& place) {
+    if (const auto id = CodeNamed(Vocabulary::Property, key)) return static_cast<PropertyId>(*id);
+    constexpr std::string_view kPrefix = "0x";
+    if (key.starts_with(kPrefix)) {
+        PropertyId id = 0;
+        const char* end = key.data() + key.size();
+        const auto result = std::from_chars(key.data() + kPrefix.size(), end, id, 16);
+        if (result.ec == std::errc() && result.ptr == end) return id;
+    }
+    place.Fail("unknown property");
+}
+
+// For a property whose name does not say.
+u8 TypeByShape(PropertyId id, const JsonValue& value) {
+    if (IsHandleList(id)) return SDO_TYPE_SDO_ARRAY;
+    if (value.IsText()) return SDO_TYPE_STRING;
+    if (value.IsObject()) return SDO_TYPE_SDO;
+    return value.IsList() ? SDO_TYPE_U32_ARRAY : SDO_TYPE_U32;
+}
+
+bool IsBlock(const JsonValue& value) {
+    return value.IsObject() &&
+           (value.Raw().empty() || value.Raw().begin().key().starts_with("param"));
+}
+
+}  // namespace
+
+bool IsName(const JsonValue& value) {
+    return value.IsText() && !std::isdigit(static_cast<unsigned char>(value.Text()[0]));
+}
+
+u32 ReadCode(const JsonValue& value, Vocabulary vocabulary) {
+    if (!IsName(value)) return ReadNumber<u32>(value);
+    const std::optional<s64> code = CodeNamed(vocabulary, value.Text());
+    if (!code) FailUnknown(value);
+    return static_cast<u32>(*code);
+}
+
+Argument ArgumentReader::Read(const JsonValue& value) {
+    return IsBlock(value) ? ReadBlock(value) : ReadSlot(value);
+}
+
+Block ArgumentReader::ReadBlock(const JsonValue& value) {
+    Block block;
+    value.ReadObject([&](JsonObject& slots) {
+        for (size_t i = 0; i < std::size(kSlots); ++i) {
+            const std::optional<JsonValue> slot = slots.Find("param" + std::to_string(i));
+            if (slot) block.*kSlots[i] = ReadSlot(*slot);
+        }
+    });
+    return block;
+}
+
+Argument ArgumentReader::ReadSlot(const JsonValue& value) {
+    if (value.IsNull()) return nullptr;
+    if (value.IsText()) return value.Text();
+    if (value.IsList()) return ReadSets(value);
+    if (!value.IsObject()) return ReadNumber<u32>(value);
+    if (std::optional<Argument> pointer = ReadNumberPointer(value)) return std::move(*pointer);
+    return ReadSet(value);
+}
+
+std::optional<Argument> ArgumentReader::ReadNumberPointer(const JsonValue& value) {
+    const auto members = value.Members();
+    if (members.size() != 1) return std::nullopt;
+    const auto& [key, number] = members.front();
+    if (key == "u32") return ReadNumber<u32>(number);
+    if (key == "u64") return ReadNumber<u64>(number);
+    if (key == "output") return &outputs_.emplace_back(ReadNumber<u32>(number));
+    return std::nullopt;
+}
+
+Set ArgumentReader::ReadSet(const JsonValue& value) const {
+    const auto members = value.Members();
+    Set set;
+    for (const auto& [key, member] : members) {
+        if (key == "stored") set = ReadStored(member);
+    }
+    for (const auto& [key, member] : members) {
+        if (key == "stored") continue;
+        const PropertyId id = ReadPropertyId(key, member);
+        set.Put(id, ReadProperty(id, member));
+    }
+    return set;
+}
+
+std::vector<Set> ArgumentReader::ReadSets(const JsonValue& list) const {
+    std::vector<Set> sets;
+    for (const JsonValue& item : list.Items()) sets.push_back(ReadSet(item));
+    return sets;
+}
+
+// Keys that fit several objects pick none: a command must not reach a disk by chance.
+Set ArgumentReader::ReadStored(const JsonValue& keys) const {
+    const Set wanted = ReadSet(keys);
+    const std::optional<u32> type = wanted.U32(SSPROP_OBJECT_TYPE_U32);
+    if (!type) keys.Fail("\"SSPROP_OBJECT_TYPE_U32\" is missing");
+    if (!store_) return {};
+    std::vector<Set> found = store_->Objects(*type);
+    std::erase_if(found, [&](const Set& object) { return !object.Includes(wanted); });
+    if (found.empty()) keys.Fail("no stored object has these keys");
+    if (found.size() > 1)
+        keys.Fail(std::to_string(found.size()) + " stored objects have these keys");
+    return found.front();
+}
+
+PropertyValue ArgumentReader::ReadProperty(PropertyId id, const JsonValue& value) const {
+    if (value.IsNull()) return {};
+    switch (TypeByName(id).value_or(TypeByShape(id, value))) {
+        case SDO_TYPE_U8: return ReadNumber<u8>(value);
+        case SDO_TYPE_U16: return ReadNumber<u16>(value);
+        case SDO_TYPE_U64: return ReadNumber<u64>(value);
+        case SDO_TYPE_STRING: return value.Text();
+        case SDO_TYPE_U32_ARRAY: return ReadNumbers(value);
+        case SDO_TYPE_SDO: return ReadSet(value);
+        case SDO_TYPE_SDO_ARRAY: return ReadSets(value);
+        default: return ReadNumber<u32>(value);
+    }
+}
+
+}  // namespace standin

@@ -1,0 +1,43 @@
+// Reads codes, property sets and a command's arguments from a scenario.
+#pragma once
+
+#include <deque>
+
+#include "standin/json/reader.h"
+#include "standin/rig/arguments.h"
+#include "standin/rig/store_view.h"
+#include "standin/rig/vocabulary.h"
+
+namespace standin {
+
+// Whether the value is a text that is not meant as a number.
+bool IsName(const JsonValue& value);
+
+// A name from the vocabulary, or a number.
+u32 ReadCode(const JsonValue& value, Vocabulary vocabulary);
+
+class ArgumentReader {
+  public:
+    // Without a store it only checks, and every stored object reads as an empty set.
+    explicit ArgumentReader(const StoreView* store) : store_(store) {}
+
+    // The entry's `in` or `out`. It may point into this reader.
+    Argument Read(const JsonValue& value);
+
+    // The numbers that the arguments left for the plug-in to write.
+    const std::deque<u32>& outputs() const { return outputs_; }
+
+  private:
+    Block ReadBlock(const JsonValue& value);
+    Argument ReadSlot(const JsonValue& value);
+    std::optional<Argument> ReadNumberPointer(const JsonValue& value);
+    Set ReadSet(const JsonValue& value) const;
+    std::vector<Set> ReadSets(const JsonValue& list) const;
+    Set ReadStored(const JsonValue& keys) const;
+    PropertyValue ReadProperty(PropertyId id, const JsonValue& value) const;
+
+    const StoreView* store_;
+    std::deque<u32> outputs_;
+};
+
+}  // namespace standin

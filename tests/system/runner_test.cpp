@@ -1,0 +1,169 @@
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "standin/rig/files.h"
+
+namespace standin {
+namespace {
+
+using Json = nlohmann::json;
+using testing::AllOf;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+struct Outcome {
+    int exitCode;
+    std::string out;
+    std::string err;
+
+    // The JSON lines that have this key.
+    std::vector<Json> Lines(const char* key) const {
+        std::vector<Json> lines;
+        std::istringstream stream(out);
+        for (std::string line; std::getline(stream, line);) {
+            if (Json parsed = Json::parse(line); parsed.contains(key)) lines.push_back(parsed);
+        }
+        return lines;
+    }
+};
+
+class Runner : public testing::Test {
+  protected:
+    Outcome Execute(const std::string& arguments) const {
+        const std::string command =
+            RUNNER " " + arguments + " >" + Path("out") + " 2>" + Path("err");
+        const int status = std::system(command.c_str());
+        return {WEXITSTATUS(status), ReadFile(Path("out")), ReadFile(Path("err"))};
+    }
+
+    Outcome Play(const std::string& scenario, const std::string& options = "") const {
+        WriteFile(file, scenario);
+        return Execute(options + " " + file);
+    }
+
+    std::string Path(const std::string& name) const { return folder.path() + "/" + name; }
+
+    const TemporaryFolder folder;
+    const std::string file = Path("scenario.json");
+};
+
+// Initialize, and then these steps, on a controller with two drives.
+std::string AfterInitialize(const std::string& steps) {
+    return R"({"machine": {"controllers": [{"enclosures": [{"drives": [{"count": 2}]}]}]},
+               "steps": [{"send": "Initialize"}, )" +
+           steps + "]}";
+}
+
+TEST_F(Runner, PlaysTheTourByDefault) {
+    const Outcome text = Execute("");
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_THAT(text.out, AllOf(HasSubstr("Initialize: SS_STATUS_SUCCESS\n"),
+                                HasSubstr("Terminate: SS_STATUS_SUCCESS\n")));
+
+    const std::vector<Json> commands = Execute("--json").Lines("command");
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands.front(), R"({"command": 20, "status": 0})"_json);
+    EXPECT_EQ(commands.back(), R"({"command": 23, "status": 0})"_json);
+}
+
+TEST_F(Runner, AWrongScenarioGetsOneMessageAndRunsNoStep) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\n  \"steps\": [,]}", "parse error at line 2, column 13"},
+        {R"({"steps": []})", R"("machine" is missing)"},
+        {R"({"machine": "absent.json", "steps": []})", "machine: " + Path("absent.json")},
+        {R"({"machine": {"controllers": [{"modle": 1}]}, "steps": []})",
+         "machine.controllers[0].modle: unknown key"},
+        {R"({"machine": {}, "settings": {"a": {"b": []}}, "steps": []})", "settings.a.b: expected"},
+        {AfterInitialize("{}"), "steps[1]: the step is empty"},
+        {AfterInitialize(R"({"sned": 22})"), "steps[1].sned: unknown key"},
+        {AfterInitialize(R"({"send": "Discovery"})"), "steps[1].send: unknown name"},
+        {AfterInitialize(R"({"send": 22, "expect": "FINE"})"), "steps[1].expect: unknown name"},
+        {AfterInitialize(R"({"send": 22, "advance": 1})"), "steps[1].advance: a step does one"},
+        {AfterInitialize(R"({"send": 45, "in": {"param9": 1}})"), "steps[1].in.param9: unknown"},
+        {AfterInitialize(R"({"send": 45, "in": {"param0": {"SSPROP_SLOT": 1}}})"),
+         "steps[1].in.param0.SSPROP_SLOT: unknown property"},
+        {AfterInitialize(R"({"send": 45, "in": {"param0": [{"SSPROP_BOOT_VD_U16": 65536}]}})"),
+         "steps[1].in.param0[0].SSPROP_BOOT_VD_U16: expected a number from 0 to 65535"},
+        {AfterInitialize(R"({"send": 45, "in": {"stored": {"SSPROP_SLOT_U32": 1}}})"),
+         R"(steps[1].in.stored: "SSPROP_OBJECT_TYPE_U32" is missing)"},
+        {AfterInitialize(R"({"pull": 1}, {"fail": 1})"), "steps[2].fail: no drive 1"},
+        {AfterInitialize(R"({"pull": 1, "controller": 1})"), "steps[1].controller: there is no"},
+        {AfterInitialize(R"({"refuse": "SL_NOTHING", "status": 1})"), "steps[1].refuse: unknown"},
+        {AfterInitialize(R"({"advance": -1})"), "steps[1].advance: expected a number"},
+    };
+    for (const auto& [scenario, message] : cases) {
+        SCOPED_TRACE(scenario);
+        const Outcome outcome = Play(scenario);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_THAT(outcome.err, StartsWith(file + ": " + message));
+        EXPECT_EQ(std::ranges::count(outcome.err, '\n'), 1);
+    }
+}
+
+TEST_F(Runner, AnUnreadableFileIsNamed) {
+    for (const std::string& path : {Path("absent.json"), folder.path()}) {
+        const Outcome outcome = Execute(path);
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_THAT(outcome.err, StartsWith(path + ": "));
+    }
+}
+
+TEST_F(Runner, AStepThatGoesWrongEndsTheRun) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"send": 41, "expect": 0})", "steps[1].expect: the status was SS_STATUS_UNSUPPORTED"},
+        {R"({"send": 45, "in": {"param0": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_TAPE"}}}})",
+         "steps[1].in.param0.stored: no stored object has these keys"},
+    };
+    for (const auto& [step, message] : cases) {
+        const Outcome outcome = Play(AfterInitialize(step + R"(, {"say": "too far"})"));
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.err, file + ": " + message + "\n");
+        EXPECT_THAT(outcome.out, Not(HasSubstr("too far")));
+    }
+}
+
+TEST_F(Runner, PlaysEveryKindOfStep) {
+    const Outcome outcome = Play(AfterInitialize(R"(
+        {"say": "Hands on", "events": "hold"},
+        {"pull": 0}, {"insert": 0}, {"insert": {"deviceId": 7, "interface": "sata"}}, {"fail": 7},
+        {"emit": {"code": 44}}, {"events": "release"}, {"advance": 86400},
+        {"send": "Terminate"}, {"show": "store"},
+        {"refuse": "SL_INIT_LIB", "status": "MFI_STAT_INVALID_CMD", "times": 1},
+        {"send": "Initialize", "out": {"output": 0}}, {"show": "requests"})"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    for (const char* line :
+         {"# Hands on\nHold events\nPull drive 0\nPut back drive 0\nInsert drive 7\nFail drive 7\n"
+          "Emit event 44\nRelease events\nAdvance the clock by 86400 s\n",
+          "The store is empty.\n", "  output 4\n",
+          "  storelib 0x0 SL_INIT_LIB: MFI_STAT_INVALID_CMD\n"}) {
+        EXPECT_THAT(outcome.out, HasSubstr(line));
+    }
+}
+
+TEST_F(Runner, RequestsAreShownOnce) {
+    const std::string show = R"({"show": "requests"})";
+    const std::vector<Json> requests = Play(AfterInitialize(show), "--json").Lines("request");
+    EXPECT_THAT(requests, Contains(R"({"request": {"name": "SL_INIT_LIB", "library": "storelib",
+                                       "controllerId": 0, "size": 260, "status": 0}})"_json));
+    EXPECT_EQ(Play(AfterInitialize(show + "," + show), "--json").Lines("request"), requests);
+}
+
+TEST_F(Runner, SettingsAndLogsStayInAGivenFolder) {
+    const Outcome outcome = Play(R"({"machine": {}, "settings": {"sasmok": {"BtmDelayTime": 7}},
+                                     "steps": [{"send": "Initialize"}]})",
+                                 "--folder " + Path("kept"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_THAT(ReadFile(Path("kept/ini/zaver.ini")), HasSubstr("[sasmok]\nBtmDelayTime=7"));
+    EXPECT_THAT(ReadFile(Path("kept/log/debug.log")), HasSubstr("entry, command=20"));
+}
+
+}  // namespace
+}  // namespace standin
