@@ -371,6 +371,9 @@ inline constexpr ModelSet MP_CHANNEL_MODELS{Range(0x1F15, 0x1F18),
 // Report the port bitmap the other way round.
 inline constexpr ModelSet MP_CHANNEL_IR_MODELS{Range(0x1F1D, 0x1F20)};
 
+// Of those, the ones with everything on connector 0.
+inline constexpr ModelSet IR_SINGLE_PORT_MODELS{0x1F1F, 0x1F20};
+
 // A disk takes its enclosure's connector.
 inline constexpr ModelSet MP_ENCLOSURE_PORT_MODELS{0x1F15, 0x1F2D, 0x1F41, 0x1F46, 0x1FC9, 0x1FD4};
 

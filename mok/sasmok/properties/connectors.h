@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "platform/host/property_set.h"
 #include "platform/storelib/enclosure.h"
@@ -37,6 +38,9 @@ std::optional<u32> GetDigitFromConnectorName(const MR_SAS_CONNECTORS& list, u8 i
 // The same from the whole name read as a number, so that "C1" gives 0.
 std::optional<u32> GetNumberFromConnectorName(const MR_SAS_CONNECTORS& list, u8 index);
 
+// Reads the list for that one number; none also when it cannot be read.
+std::optional<u32> ReadConnectorNumber(u32 cid, u8 index);
+
 // 0 for yes: a phy of the controller reaches an expander. SS_STATUS_FAILED for no or unknown.
 u32 IsExpanderAttachedBP(u32 cid);
 
@@ -53,14 +57,19 @@ u32 GetConnectedPortForEnclosure(u32 cid, u16 index, u32* port, u32* position,
 // and SS_STATUS_NOT_FOUND leaves port 0.
 u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD);
 
-// The device's port bitmap, put in the form in which each half stands for one connector: that of
-// GetChannelOnMPCntrl, else of ConvertMoreThanEightPhysToBitmap, else as reported.
+// The device's port bitmap, put in the form in which each half stands for one connector.
 u8 PortBitmapOf(u32 cid, const MR_PD_INFO& pd);
 
 // ---- Multipath
 
 inline bool HasTwoPaths(const MR_PD_INFO& pd) {
     return pd.pathInfo.sasAddr[0] != 0 && pd.pathInfo.sasAddr[1] != 0;
+}
+
+// Of the first path that has one, else MR_CONNECTOR_NONE.
+inline u8 FirstConnectorIndex(const MR_PD_INFO& pd) {
+    const auto [first, second] = pd.pathInfo.connectorIndex;
+    return first != MR_CONNECTOR_NONE ? first : second;
 }
 
 struct CONNECTOR_INFO {
@@ -74,6 +83,10 @@ using ConnectorStates = std::array<CONNECTOR_INFO, MAX_CONNECTORS>;
 // to be the first. The status of the device list, else of the last enclosure read.
 u32 GetSasConnectorMultipathState(u32 cid, u32 model, bool bIsEnclosureEnumSupp,
                                   ConnectorStates* info, bool* removeMultipath);
+
+// The settings remember each controller's view under its SAS address.
+inline constexpr char SETTINGS_MULTIPATH[] = "Multipath";
+std::optional<std::string> MultipathSettingKey(u64 sasAddress);
 
 // Decides whether a multipath pair is shown as one logical connector, remembers that in the
 // settings and puts it on `controller`, which the caller stores. Without `enable` the view is

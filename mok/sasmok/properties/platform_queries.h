@@ -2,6 +2,9 @@
 // missing; every query has an answer for that.
 #pragma once
 
+#include <optional>
+
+#include "platform/hardware/replies.h"
 #include "platform/host/property_set.h"
 
 namespace sasmok {
@@ -16,6 +19,9 @@ inline constexpr u8 NO_BAY = 0xFF;
 
 // The bay of the system board's backplane.
 u8 GetBayId();
+
+// How the backplane in that bay is divided between controllers.
+std::optional<IPMI_SPLIT_MODE_REPLY> GetSplitMode(u8 bay);
 
 // Adds the range of slots that the controller serves on a shared backplane. A status other than 0
 // means that no range was added. Needs the discovery mutex.

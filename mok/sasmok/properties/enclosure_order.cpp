@@ -1,0 +1,119 @@
+// Numbering the enclosures on each connector. The number is part of the keys of an enclosure and
+// of all its disks.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/host/controller_masks.h"
+#include "platform/storelib/library.h"
+#include "sasmok/core/log.h"
+#include "sasmok/core/sasutil.h"
+#include "sasmok/models/properties.h"
+#include "sasmok/properties/connectors.h"
+#include "sasmok/properties/enclosures.h"
+#include "sasmok/properties/topology.h"
+
+namespace sasmok {
+namespace {
+
+// The next id, by connector.
+using Counters = std::map<u32, u32>;
+
+enum class Numbering {
+    ByFirmware,        // the firmware's index, on the connector that its record leads to
+    ByEnumeration,     // the firmware's index, on the connector that the device list names
+    InOrderOfListing,  // counted on each connector
+};
+
+_enids Place(u32 cid, const MR_PD_ADDRESS& address, u32 port, Numbering numbering, Counters& next) {
+    if (numbering == Numbering::ByEnumeration) {
+        port = ReadConnectorNumber(cid, address.connectorIndex).value_or(port);
+    }
+    const u32 id = numbering == Numbering::InOrderOfListing ? next[port]++ : address.enclIndex;
+    return {.enclosureID = address.deviceId,
+            .portID = port,
+            .portRelativeEnclosureID = id,
+            .sasaddr = address.sasAddr[0]};
+}
+
+u32 PlaceAll(u32 cid, const CTRL_PD_INFO& devices, Numbering numbering,
+             ENCLOSURE_MAPPING* mapping) {
+    Counters next;
+    for (const auto& [address, info] : devices) {
+        if (mapping->size() == MR_MAX_ENCLOSURES) break;
+        if (!IsEnclosureEntry(address) || !info) continue;
+        u32 port = NO_PORT;
+        const u32 status = GetConnectedPortForAdisk(cid, address.deviceId, &*info, &port, nullptr);
+        if (status != 0) return status;
+        mapping->push_back(Place(cid, address, port, numbering, next));
+    }
+    return SS_STATUS_SUCCESS;
+}
+
+bool HasDistinctPlaces(const ENCLOSURE_MAPPING& mapping) {
+    std::set<std::pair<u32, u32>> places;
+    for (const _enids& entry : mapping) places.emplace(entry.portID, entry.portRelativeEnclosureID);
+    return places.size() == mapping.size();
+}
+
+// The entry at `preferred` when it has that address, else the first that has.
+_enids* FindByAddress(ENCLOSURE_MAPPING& mapping, u64 address, size_t preferred) {
+    if (mapping[preferred].sasaddr == address) return &mapping[preferred];
+    const auto entry = std::ranges::find(mapping, address, &_enids::sasaddr);
+    return entry == mapping.end() ? nullptr : &*entry;
+}
+
+void FollowWiring(std::span<const u64> wiring, ENCLOSURE_MAPPING* mapping) {
+    if (wiring.size() != mapping->size()) return;
+    ENCLOSURE_MAPPING renumbered = *mapping;
+    Counters next;
+    for (size_t i = 0; i < wiring.size(); ++i) {
+        _enids* entry = FindByAddress(renumbered, wiring[i], i);
+        if (entry) entry->portRelativeEnclosureID = next[entry->portID]++;
+    }
+    // An enclosure that the wiring missed keeps its old id, which another may now have taken.
+    if (HasDistinctPlaces(renumbered)) *mapping = std::move(renumbered);
+}
+
+void LogMapping(const ENCLOSURE_MAPPING& mapping) {
+    u32 index = 0;
+    for (const _enids& entry : mapping) {
+        DebugPrint("SASMOK:GetEnclosureIDs: entry=%u encldevid=%u port=%u enclid=%u sas=%016llX",
+                   index++, entry.enclosureID, entry.portID, entry.portRelativeEnclosureID,
+                   Wide(entry.sasaddr));
+    }
+}
+
+}  // namespace
+
+u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* mapping) {
+    mapping->clear();
+    OwnedSet controller;
+    if (const u32 status = GetControllerObject(nullptr, cid, &controller)) return status;
+    const std::optional<u32> attributes = FindU32(controller.get(), SSPROP_ATTRIBUTES_MASK_U32);
+    if (!attributes) return SS_STATUS_NOT_FOUND;
+
+    const bool enumerates = *attributes & ATTRIB_CTRL_ENCLOSURE_ENUMERATION;
+    Numbering numbering = enumerates ? Numbering::ByEnumeration : Numbering::InOrderOfListing;
+    if (HBA_ENCL_ORDER_MODELS.Contains(ModelOf(controller.get())))
+        numbering = Numbering::ByFirmware;
+    if (const u32 status = PlaceAll(cid, devices, numbering, mapping)) return status;
+
+    if (LibraryOf(cid) == Library::Storelib && !enumerates && mapping->size() > 1) {
+        FollowWiring(GetTarrockWiringOrder(cid), mapping);
+    }
+    LogMapping(*mapping);
+    return SS_STATUS_SUCCESS;
+}
+
+u32 FindPortOrderEnclInd(u16 deviceId, const ENCLOSURE_MAPPING& mapping, u32* portRelativeId,
+                         u32* port) {
+    const auto entry = std::ranges::find(mapping, u32{deviceId}, &_enids::enclosureID);
+    if (entry == mapping.end()) return SS_STATUS_NOT_FOUND;
+    *portRelativeId = entry->portRelativeEnclosureID;
+    *port = entry->portID;
+    return SS_STATUS_SUCCESS;
+}
+
+}  // namespace sasmok
