@@ -13,11 +13,11 @@ constexpr u32 kOpsListProbeSize =
     sizeof(MR_LD_ALLOWED_OPS_LIST_EXT) + sizeof(MR_LD_ALLOWED_OPS_EXT);
 constexpr u32 kOpsListSizeLimit = 0x10000;
 
-bool ReadOpsList(u32 ctrlId, u32 size, const char* allocation,
+bool ReadOpsList(u32 ctrlId, u32 size, const char* noMemoryText,
                  Reply<MR_LD_ALLOWED_OPS_LIST_EXT>* list) {
     HostBuffer buffer = HostBuffer::Allocate(size);
     if (!buffer) {
-        DebugPrint("SASMOK:GetVDAllowedOpsExt: Memory %s failed", allocation);
+        DebugPrint("SASMOK:GetVDAllowedOpsExt: %s", noMemoryText);
         return false;
     }
     const u32 status = Request(ctrlId, SL_GET_ALL_LDS_ALLOWED_OPERATION).Exchange(buffer.bytes());
@@ -98,10 +98,10 @@ bool GetVDAllowedOps(u32 ctrlId, SL_ALL_LDS_ALLOWED_OPER_T* all) {
 
 bool GetVDAllowedOpsExt(u32 ctrlId, Reply<MR_LD_ALLOWED_OPS_LIST_EXT>* list) {
     Reply<MR_LD_ALLOWED_OPS_LIST_EXT> head;
-    if (!ReadOpsList(ctrlId, kOpsListProbeSize, "allocation", &head)) return false;
+    if (!ReadOpsList(ctrlId, kOpsListProbeSize, "Memory allocation failed", &head)) return false;
     if (head->count == 0) return true;
     const u32 size = std::clamp(head->size, kOpsListProbeSize, kOpsListSizeLimit);
-    return ReadOpsList(ctrlId, size, "re-allocation", list);
+    return ReadOpsList(ctrlId, size, "Memory re-allocation failed", list);
 }
 
 u32 GetVdidOsnameMap(u32 ctrlId, SL_DRIVE_DISTRIBUTION_T* layout) {
