@@ -10,6 +10,10 @@ inline constexpr char HOST_INFO_LIBRARY[] = "libzqhbas.so.10";
 inline constexpr u8 IPMI_CHANNEL = 0;
 inline constexpr s32 IPMI_DEFAULT_TIMEOUT = 320;
 
+// The only values with which FRU data is asked for.
+inline constexpr u8 IPMI_FRU_SELECTOR = 1;
+inline constexpr u8 IPMI_FRU_DEVICE = 1;
+
 extern "C" {
 
 // HOST_INFO_LIBRARY. True when the three outputs were written.

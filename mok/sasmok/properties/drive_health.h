@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/disk_masks.h"
 #include "platform/host/property_set.h"
 #include "sasmok/properties/health_pages.h"
 #include "sasmok/properties/passthrough.h"
@@ -13,8 +14,8 @@ namespace sasmok {
 
 // Predicted failure
 
-// Flags the disk, and makes its status non-critical, when it predicts its failure. 0, or
-// SS_STATUS_FAILED when it cannot be asked.
+// When the drive predicts its failure, flags the disk and makes its status at least non-critical.
+// 0, or SS_STATUS_FAILED when it cannot be asked.
 u32 sasGetAdiskSMARTInfo(SDOConfig* pArrayDisk);
 
 // Sets that flag, keeping the other attributes.
@@ -47,17 +48,11 @@ void sasCheckSMARTSSDAttributes(SDOConfig* pArrayDisk, u32 controllerNum);
 
 // Write cache
 
-// SSPROP_DISK_WRITE_CACHE_U32
-inline constexpr u32 DISK_WRITE_CACHE_UNKNOWN = 0;
-inline constexpr u32 DISK_WRITE_CACHE_ENABLED = 1;
-inline constexpr u32 DISK_WRITE_CACHE_DISABLED = 2;
-inline constexpr u32 DISK_WRITE_CACHE_NOT_APPLICABLE = 0xFFFFFFFF;
-
 // The write-cache bit of a SAS drive. 0, the status of a failed pass-through, or SS_STATUS_ERROR
 // for a SATA drive. `dcp` is always written, with Unread when the drive did not show the bit.
 u32 getDriveDCP(u16 targetId, u32 ControllerNum, WriteCacheBit* dcp, u32 bus_type);
 
-// The DISK_WRITE_CACHE_ value to publish for it.
+// The WRITE_CACHE_ value to publish for it.
 u32 PublishedWriteCache(WriteCacheBit dcp);
 
 // Adds the write cache of a SATA drive, when the set has a state. 0 or SS_STATUS_FAILED.

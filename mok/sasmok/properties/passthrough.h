@@ -1,11 +1,14 @@
 // SCSI and ATA commands that the controller hands on to a device. Any thread may send one.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "platform/drives/ata.h"
+#include "platform/drives/scsi.h"
+#include "platform/host/property_set.h"
 #include "platform/storelib/passthrough.h"
-#include "platform/storelib/request.h"
+#include "sasmok/core/requests.h"
 
 namespace sasmok {
 
@@ -13,6 +16,13 @@ struct DeviceAddress {
     u32 ctrlId;
     u16 deviceId;
 };
+
+// None when the set lacks either id, which is logged in the name of `function`.
+std::optional<DeviceAddress> AddressOf(const char* function, const SDOConfig* disk);
+
+// Sends `head` and `data` as the one block that the libraries want, and copies both back whatever
+// the status. That is the library's, or SS_STATUS_NO_MEMORY.
+u32 PassThrough(Request* request, std::span<u8> head, std::span<u8> data, u32 spareBytes = 0);
 
 struct ScsiCommand {
     std::span<const u8> cdb;
@@ -26,12 +36,18 @@ struct ScsiOutcome {
     u8 scsiStatus = 0;
 };
 
-// `data` goes out with the command, and comes back whatever the status.
 ScsiOutcome SendScsi(DeviceAddress device, const ScsiCommand& command, std::span<u8> data);
 
 // The same with a time-out long enough for an enclosure. SS_STATUS_ERROR without data.
 u32 SCSIPassThrough(std::span<const u8> cdb, std::span<u8> data, u8 dir, u32 controllerNum,
                     u16 deviceId);
+
+SCSI_SENSE_CDB LogSenseCdb(u8 page, size_t length);
+
+// LOG SENSE of one page's cumulative values, and MODE SENSE of all pages. Each asks for as much as
+// `data` holds and gives the library's status.
+u32 SCSISENSEPassthru(u16 devId, u8 page, std::span<u8> data, u32 ctrlID);
+u32 SCSISENSEPassthru1(u16 devId, std::span<u8> data, u32 ctrlID);
 
 struct AtaCommand {
     u8 command;
@@ -42,6 +58,13 @@ struct AtaCommand {
     u16 count = 0;
     u16 timeout = 10;  // seconds
 };
+
+constexpr AtaCommand SmartCommand(u8 feature) {
+    return {.command = ATA_SMART,
+            .features = feature,
+            .lbaMid = ATA_SMART_KEY_MID,
+            .lbaHigh = ATA_SMART_KEY_HIGH};
+}
 
 struct AtaOutcome {
     u32 status;  // the library's, or SS_STATUS_NO_MEMORY
