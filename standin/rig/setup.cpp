@@ -8,6 +8,7 @@
 #include "platform/caching/caching.h"
 #include "platform/hardware/access.h"
 #include "standin/caching/control.h"
+#include "standin/hardware/control.h"
 
 namespace standin {
 namespace {
@@ -47,6 +48,7 @@ void SetUpPlatform(const Machine& machine, const RigOptions& options, const std:
     UseUniversalTime();
     ResetHost(folder);
     ResetCaching();
+    ResetHardware();
     LoadMachine(machine);
     DescribeMachineToHost(machine);
     HideWhatIsAbsent(machine.platform);

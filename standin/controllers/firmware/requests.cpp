@@ -6,12 +6,8 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,
-    DeviceRequests,
-    EnclosureRequests,
-    LogicalDriveRequests,
-    ConfigurationRequests,
-    EventLogRequests,
+    ControllerRequests,    DeviceRequests,   EnclosureRequests,   LogicalDriveRequests,
+    ConfigurationRequests, EventLogRequests, PassThroughRequests,
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ RequestRows EnclosureRequests();
 RequestRows LogicalDriveRequests();
 RequestRows ConfigurationRequests();
 RequestRows EventLogRequests();
+RequestRows PassThroughRequests();
 
 // Null for an unknown request.
 const RequestRow* FindRequestRow(RequestKind kind);

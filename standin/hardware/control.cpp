@@ -1,0 +1,53 @@
+#include "standin/hardware/control.h"
+
+#include <map>
+#include <mutex>
+
+#include "standin/controllers/simulator.h"
+#include "standin/hardware/queries.h"
+
+namespace standin {
+namespace {
+
+std::mutex mutex;
+std::vector<HardwareCall> calls;
+std::map<std::string, std::vector<HardwareAlteration>> alterations;
+
+// Gives the alterations that apply to it.
+std::vector<HardwareAlteration> Record(const HardwareCall& call) {
+    const std::lock_guard lock(mutex);
+    calls.push_back(call);
+    return alterations[call.entry];
+}
+
+}  // namespace
+
+void ResetHardware() {
+    const std::lock_guard lock(mutex);
+    calls.clear();
+    alterations.clear();
+}
+
+std::vector<HardwareCall> HardwareCalls() {
+    const std::lock_guard lock(mutex);
+    return calls;
+}
+
+void AlterHardwareReply(const std::string& entry, HardwareAlteration alter) {
+    const std::lock_guard lock(mutex);
+    alterations[entry].push_back(std::move(alter));
+}
+
+void FailHardwareEntry(const std::string& entry, s32 status) {
+    AlterHardwareReply(
+        entry, [status](const HardwareCall&, HardwareReply& reply) { reply = {.status = status}; });
+}
+
+HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call) {
+    HardwareReply reply;
+    WithMachine([&](const Machine& machine) { reply = query(machine, call); });
+    for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
+    return reply;
+}
+
+}  // namespace standin

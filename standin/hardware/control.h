@@ -1,0 +1,48 @@
+// How the rig interferes with the stand-in management controller and sees what it was asked. Every
+// function may be called from any thread.
+//
+// The answers come from the simulator's machine as it is at the time of the call. Libraries and
+// entries are taken away through the host's loader.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace standin {
+
+inline constexpr s32 HARDWARE_STATUS_UNSUPPORTED = 0xC1;
+inline constexpr s32 HARDWARE_STATUS_NOT_PRESENT = 0xCB;
+inline constexpr s32 HARDWARE_STATUS_BAD_REQUEST = 0xCC;
+
+// What an entry does not take is 0.
+struct HardwareCall {
+    std::string entry;
+    u8 channel = 0;
+    u8 bay = 0;
+    u8 slot = 0;
+    u8 offset = 0;
+    u8 wanted = 0;
+    s32 timeout = 0;
+};
+
+struct HardwareReply {
+    std::optional<std::vector<u8>> bytes;  // without them, the entry returns NULL
+    s32 status = 0;
+};
+
+// No calls and no alterations.
+void ResetHardware();
+
+// Oldest first.
+std::vector<HardwareCall> HardwareCalls();
+
+// Both hold for every later call of the entry. The function runs outside any lock.
+using HardwareAlteration = std::function<void(const HardwareCall&, HardwareReply&)>;
+void AlterHardwareReply(const std::string& entry, HardwareAlteration alter);
+void FailHardwareEntry(const std::string& entry, s32 status = HARDWARE_STATUS_NOT_PRESENT);
+
+}  // namespace standin
