@@ -112,6 +112,55 @@ inline constexpr u32 SECURITY_MODE_KEY_SERVER = 2;
 inline constexpr u32 MULTIPATH_VIEW_ON = 0;
 inline constexpr u32 MULTIPATH_VIEW_OFF = 1;
 
+// Controller: SSPROP_PCI_SLOT_U32. Read as a signed number, it is negative.
+inline constexpr u32 PCI_SLOT_UNKNOWN = 0x80000001;
+
+// Controller: SSPROP_AUTOCONFIG_PROGRESS_STATE_U32
+inline constexpr u32 AUTOCONFIG_IDLE = 0;
+inline constexpr u32 AUTOCONFIG_IN_PROGRESS = 1;
+
+// Controller: SSPROP_ALARM_MASK_U32
+inline constexpr u32 ALARM_ON = 0x1;
+inline constexpr u32 ALARM_PRESENT = 0x2;
+
+// Controller: SSPROP_NONRAID_DISK_CACHE_MASK_U32
+inline constexpr u32 NONRAID_CACHE_SETTABLE = 0x1;
+inline constexpr u32 NONRAID_CACHE_UNCHANGED = 0x2;
+inline constexpr u32 NONRAID_CACHE_ENABLED = 0x4;
+inline constexpr u32 NONRAID_CACHE_DISABLED = 0x8;
+
+// Controller: SSPROP_DIMMER_PROP_MASK_U32. One bit of each pair shows how the setting stands.
+inline constexpr u32 DIMMER_SPIN_DOWN_UNCONFIGURED_OFF = 0x10;
+inline constexpr u32 DIMMER_SPIN_DOWN_UNCONFIGURED_ON = 0x20;
+inline constexpr u32 DIMMER_SPIN_DOWN_SPARES_OFF = 0x40;
+inline constexpr u32 DIMMER_SPIN_DOWN_SPARES_ON = 0x80;
+inline constexpr u32 DIMMER_MAX_POLICY_OFF = 0x100;
+inline constexpr u32 DIMMER_MAX_POLICY_ON = 0x200;
+inline constexpr u32 DIMMER_T10_POLICY_OFF = 0x400;
+inline constexpr u32 DIMMER_T10_POLICY_ON = 0x800;
+inline constexpr u32 DIMMER_SUPPORTED = 0x80000000;
+
+// Controller: SSPROP_POWER_SAVING_MODE_U32
+inline constexpr u32 POWER_SAVING_NONE = 1;
+inline constexpr u32 POWER_SAVING_BALANCED = 2;
+inline constexpr u32 POWER_SAVING_MAXIMUM = 3;
+inline constexpr u32 POWER_SAVING_CUSTOM = 4;
+
+// Controller: SSPROP_PATROL_READ_MODE_U32
+inline constexpr u32 PATROL_READ_DISABLED = 0;
+inline constexpr u32 PATROL_READ_MANUAL = 1;
+inline constexpr u32 PATROL_READ_AUTO = 3;
+
+// Controller: SSPROP_PATROL_READ_MODES_MASK_U32, the modes that can be switched to.
+inline constexpr u32 PATROL_READ_TO_AUTO = 0x1;
+inline constexpr u32 PATROL_READ_TO_MANUAL = 0x2;
+inline constexpr u32 PATROL_READ_TO_DISABLED = 0x4;
+
+// Controller: SSPROP_PATROL_READ_STATE_U32
+inline constexpr u32 PATROL_READ_STOPPED = 1;
+inline constexpr u32 PATROL_READ_ACTIVE = 2;
+inline constexpr u32 PATROL_READ_PAUSED = 4;
+
 // Connector: SSPROP_ATTRIBUTES_MASK_U32
 inline constexpr u32 ATTRIB_CHANNEL_SINGLE_CONNECTOR = 0x8;
 inline constexpr u32 ATTRIB_CHANNEL_FIRST_PATH_LOST = 0x10;
@@ -135,3 +184,25 @@ inline constexpr u32 ENCLOSURE_TYPE_SLED = 10;
 // Battery: SSPROP_METHOD_MASK_U32 and SSPROP_CURRENT_METHOD_MASK_U32
 inline constexpr u32 BATTERY_START_LEARN = 0x2;
 inline constexpr u32 BATTERY_DELAY_LEARN = 0x4;
+
+// Battery: SSPROP_BATTERY_CONDITION_U32
+inline constexpr u32 BATTERY_CONDITION_BAD = 1;
+inline constexpr u32 BATTERY_CONDITION_GOOD = 2;
+inline constexpr u32 BATTERY_CONDITION_LEARNING = 4;
+
+// Battery: SSPROP_LEARN_STATE_U32
+inline constexpr u32 LEARN_STATE_FAILED = 1;
+inline constexpr u32 LEARN_STATE_ACTIVE = 2;
+inline constexpr u32 LEARN_STATE_TIMED_OUT = 4;
+inline constexpr u32 LEARN_STATE_REQUESTED = 8;
+inline constexpr u32 LEARN_STATE_IDLE = 16;
+inline constexpr u32 LEARN_STATE_DUE = 32;
+
+// Battery: SSPROP_LEARN_MODE_U32, and as bits SSPROP_LEARN_MODE_OPTIONS_MASK_U32
+inline constexpr u32 LEARN_MODE_AUTO = 1;
+inline constexpr u32 LEARN_MODE_WARN = 2;
+inline constexpr u32 LEARN_MODE_DISABLED = 4;
+inline constexpr u32 LEARN_MODE_UNKNOWN = 8;
+
+// Battery: a learn cycle can be put off by a week in all.
+inline constexpr u32 MAX_LEARN_DELAY_HOURS = 168;

@@ -25,6 +25,10 @@ inline constexpr ModelSet MEGARAID_MODELS{
     0x1F48, 0x1F49, 0x1F4A, 0x1F4B, 0x1F4C, 0x1F4D, 0x1F4E, 0x1F4F, 0x1F50, 0x1F51, 0x1F52,
     0x1F54, 0x1FC9, 0x1FCB, 0x1FCD, 0x1FCF, 0x1FD1, 0x1FD4};
 
+// An adapter that reports the first code is taken for the second, though it has one connector.
+inline constexpr u32 MODEL_EARLY_HBA_ALIAS = 0x1000;
+inline constexpr u32 MODEL_EARLY_HBA = 0x1F04;
+
 // Models that have rules all of their own.
 inline constexpr u32 MODEL_EARLY_EXTERNAL_RAID = 0x1F15;
 inline constexpr u32 MODEL_EXTERNAL_HBA = 0x1F46;

@@ -98,6 +98,9 @@ inline constexpr ModelSet ALLOWED_OPS_MODELS{Range(0x1AE0, 0x1AE3), 0x200B, 0x20
 // Named after their slot in the front chassis.
 inline constexpr ModelSet VROTH_NAMING_MODELS{0x1F4D, 0x1F54, 0x1FDE, 0x1FE2};
 
+// Those among them that are called non-RAID controllers.
+inline constexpr ModelSet VROTH_NON_RAID_MODELS{0x1FDE, 0x1FE2};
+
 // Load balancing and the multipath view can be set.
 inline constexpr ModelSet MULTIPATH_SETTING_MODELS{0x1F0A, 0x1F15, 0x1F2D, 0x1F41, 0x1FC9, 0x1FD4};
 
@@ -129,6 +132,15 @@ inline constexpr ModelSet HBA_NO_VD_MODELS{0x1F45, 0x1F46, 0x1F53, 0x1FD2, 0x1FD
 // Two virtual disks at most.
 inline constexpr ModelSet IR_TWO_VD_MODELS{0x021D, 0x1F0E, 0x1F0F, 0x1F10};
 
+// Integrated RAID with up to ten disks in a RAID0; the rest take four.
+inline constexpr ModelSet IR_TEN_DISK_RAID0_MODELS{0x021D, 0x1F0E, 0x1F10, 0x1F1D, 0x1F1E, 0x1F20};
+
+// A RAID1E of four to ten disks, whatever the firmware reports.
+inline constexpr ModelSet IR_TEN_DISK_RAID1E_MODELS{0x1F1D, 0x1F1E, 0x1F20};
+
+// A RAID1E of exactly four.
+inline constexpr ModelSet IR_FOUR_DISK_RAID1E_MODELS{0x1F1F};
+
 // Fixed default cache policies.
 inline constexpr ModelSet OLD_POLICY_MODELS{0x1F01, 0x1F02, 0x1F03, 0x1F0A,
                                             0x1F0B, 0x1F0C, 0x1F0D, 0x1F11};
@@ -140,6 +152,10 @@ inline constexpr ModelSet NO_CACHE_MODELS{0x1F3C, 0x1F3D, 0x1F44, 0x1F4B, 0x1F4C
 // Adaptive read ahead can be the default.
 inline constexpr ModelSet ADAPTIVE_READ_MODELS{0x1F15, 0x1F16, 0x1F17, 0x1F18, 0x1F2D, 0x1F30,
                                                0x1F31, 0x1F33, 0x1F34, 0x1F35, 0x1F37, 0x1F38};
+
+// Adaptive read ahead is the default when the factory defaults are unknown.
+inline constexpr ModelSet ADAPTIVE_READ_FALLBACK_MODELS =
+    ADAPTIVE_READ_MODELS | ModelSet{0x1F4E, 0x1F50, 0x1F51, 0x1F52};
 
 // Adaptive read ahead is not offered.
 inline constexpr ModelSet READ_MASK_14_MODELS{Range(0x1AE0, 0x1AE3),
@@ -307,6 +323,12 @@ inline constexpr ModelSet HBA_ATTRIBUTE_MODELS{0x1F45, 0x1F53, 0x1FD2, 0x1FD3, 0
 // Integrated RAID on which the host may create virtual disks.
 inline constexpr ModelSet IR_CREATE_MODELS{0x021D, 0x1F0E, 0x1F0F, 0x1F10,
                                            0x1F1D, 0x1F1E, 0x1F1F, 0x1F20};
+
+// Changing a rate is never offered.
+inline constexpr ModelSet FIXED_RATE_MODELS{Range(0x1F1D, 0x1F20)};
+
+// Cannot report the empty slots of an enclosure.
+inline constexpr ModelSet NO_EMPTY_SLOT_REPORT_MODELS{0x1F04, 0x1F1C, 0x1F22};
 
 // Creating virtual disks is offered.
 inline constexpr ModelSet CREATE_VD_MODELS = MEGARAID_MODELS | IR_CREATE_MODELS;
