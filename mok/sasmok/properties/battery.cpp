@@ -8,6 +8,7 @@
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
+#include "sasmok/core/sasutil.h"
 #include "sasmok/core/state_word.h"
 #include "sasmok/models/properties.h"
 
@@ -208,10 +209,9 @@ u32 ReadBattery(BatteryRead& read) {
 }  // namespace
 
 u32 GetBatteryProps(SDOConfig* battery) {
-    const u32 model = U32OrZero(battery, SSPROP_CONTROLLER_MODEL_U32);
     BatteryRead read{.set = battery,
                      .cid = U32OrZero(battery, SSPROP_CONTROLLERNUM_U32),
-                     .selfManaged = BATTERY_NEWER_MODELS.Contains(model)};
+                     .selfManaged = BATTERY_NEWER_MODELS.Contains(ModelOf(battery))};
     PublishIdentity(battery);
     LogExit(__func__, ReadBattery(read));
     return SS_STATUS_SUCCESS;

@@ -5,7 +5,7 @@
 
 #include "sasmok/core/bounds.h"
 #include "sasmok/core/log.h"
-#include "sasmok/core/property_sets.h"
+#include "sasmok/core/sasutil.h"
 #include "sasmok/core/text.h"
 #include "sasmok/models/properties.h"
 
@@ -69,7 +69,7 @@ void ReplaceJunkcharPresent(std::span<char, MR_CTRL_LOCK_KEY_ID_SIZE> keyId) {
 void UpdateVrothControllerInfo(SDOConfig* controller, u32 slot, std::string_view productName) {
     const u32 chassisSlot = slot / kInstancesPerChassisSlot;
     const u32 instance = slot % kInstancesPerChassisSlot;
-    const u32 model = U32OrZero(controller, SSPROP_CONTROLLER_MODEL_U32);
+    const u32 model = ModelOf(controller);
     const char* kind = VROTH_NON_RAID_MODELS.Contains(model) ? "Non-RAID" : "Integrated RAID";
     const std::string name = Format("%.*s(%s Controller %u in Front Chassis Slot %u)",
                                     TEXT_ARG(productName), kind, instance, chassisSlot);
