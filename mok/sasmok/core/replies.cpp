@@ -41,6 +41,11 @@ std::span<const MR_LD_LIST_ENTRY> Drives(const Reply<MR_LD_LIST>& list) {
     return list.Entries<MR_LD_LIST_ENTRY>(std::min(list->ldCount, kTargetIds));
 }
 
+std::span<const MR_LD_LIST_ENTRY> ManagedDrives(const Reply<MR_LD_LIST>& list) {
+    const std::span<const MR_LD_LIST_ENTRY> drives = Drives(list);
+    return drives.first(std::min<size_t>(drives.size(), MR_MAX_LOGICAL_DRIVES));
+}
+
 std::span<const MR_ARRAY> Arrays(const Reply<MR_CONFIG_DATA>& config) {
     if (!config) return {};
     return Records<MR_ARRAY>(config, config->arrayCount);

@@ -17,6 +17,9 @@ std::span<const u32> ControllerIds(const SL_CTRL_LIST_T& list);
 std::span<const MR_PD_ADDRESS> Devices(const Reply<MR_PD_LIST>& list);
 std::span<const MR_LD_LIST_ENTRY> Drives(const Reply<MR_LD_LIST>& list);
 
+// The first MR_MAX_LOGICAL_DRIVES of them, which are all that the host is shown.
+std::span<const MR_LD_LIST_ENTRY> ManagedDrives(const Reply<MR_LD_LIST>& list);
+
 // A configuration, and the lists within its records.
 std::span<const MR_ARRAY> Arrays(const Reply<MR_CONFIG_DATA>& config);
 std::span<const MR_LD_CONFIG> LogicalDrives(const Reply<MR_CONFIG_DATA>& config);

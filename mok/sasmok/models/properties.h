@@ -664,6 +664,9 @@ inline constexpr ModelSet MODELS_VD_SECURITY{Range(0x1AE0, 0x1AE3),
                                              0x200C,
                                              0x200E};
 
+// Never let the policies of a virtual disk be changed.
+inline constexpr ModelSet MODELS_VD_FIXED_POLICIES{Range(0x1F04, 0x1F09)};
+
 // No fast initialisation for a RAID6 or RAID60 with protection information.
 inline constexpr ModelSet MODELS_VD_PI_RULE{Range(0x1AE0, 0x1AE3),
                                             Range(0x1F3A, 0x1F3D),

@@ -21,6 +21,11 @@ u32 GetVdiskProps(SDOConfig* virtualdisk, const MR_LD_ALLOWED_OPS* ldops,
 // library's status.
 u32 GetChildVdiskProps(const SDOConfig* virtualdisk, std::vector<OwnedSet>* children);
 
+bool IsSpanChild(const SDOConfig* virtualdisk);
+
+// Whether the members of a RAID level form mirrored pairs that the host wants numbered.
+bool HasMirrorSets(u32 level);
+
 // Numbers the mirror sets of the stored members of the controller's RAID10 and RAID1E virtual
 // disks; without `force`, only from the first that has an unnumbered member on. Returns the last
 // status, or SS_STATUS_ERROR when there is no virtual disk. Takes the discovery mutex.
