@@ -46,6 +46,10 @@ std::ostream& PrintList(std::ostream& out, const std::vector<Item>& items, Print
 
 }  // namespace
 
+PropertyValue::PropertyValue() = default;
+
+PropertyValue::PropertyValue(const char* text) : PropertyValue(std::string(text)) {}
+
 PropertyValue::PropertyValue(const std::string& text)
     : type_(SDO_TYPE_STRING), bytes_(BytesOf(text.c_str(), text.size() + 1)) {}
 

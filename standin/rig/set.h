@@ -25,14 +25,13 @@ class PropertyValue {
   public:
     enum class Kind { Absent, Number, Text, Numbers, Sets, Bytes };
 
-    PropertyValue() = default;
+    PropertyValue();
     PropertyValue(std::integral auto number) { SetNumber(static_cast<u64>(number)); }
-    PropertyValue(const char* text) : PropertyValue(std::string(text)) {}
+    PropertyValue(const char* text);
     PropertyValue(const std::string& text);
     PropertyValue(const std::vector<u32>& numbers);
     template <std::size_t count>
-    PropertyValue(const std::array<u32, count>& numbers)
-        : PropertyValue(std::vector<u32>(numbers.begin(), numbers.end())) {}
+    PropertyValue(const std::array<u32, count>& numbers);
     PropertyValue(Set nested);
     PropertyValue(std::vector<Set> nested, u8 type = SDO_TYPE_SDO_ARRAY);
 
@@ -111,6 +110,11 @@ class Set {
   private:
     std::map<PropertyId, PropertyValue> values_;
 };
+
+// Here, because it needs Set to be complete.
+template <std::size_t count>
+PropertyValue::PropertyValue(const std::array<u32, count>& numbers)
+    : PropertyValue(std::vector<u32>(numbers.begin(), numbers.end())) {}
 
 // The type that the suffix of the property's name stands for, if it has one.
 std::optional<u8> TypeByName(PropertyId id);

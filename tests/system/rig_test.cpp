@@ -1,7 +1,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "tests/support/plugin_test.h"
+#include "sasmok/core/common_requests.h"
+#include "tests/support/internals_test.h"
 
 namespace standin {
 namespace {
@@ -103,6 +104,17 @@ TEST_F(RigTest, LeftoversAreWhatThePluginKeptAndNotWhatTheStoreHolds) {
     EXPECT_FALSE(rig.Controller(0));
     const HostSet kept;
     EXPECT_EQ(rig.Leftovers(), "1 set");
+}
+
+using RigWithInternals = InternalsTest;
+
+TEST_F(RigWithInternals, AControllerHandleReachesItsControllerAlone) {
+    Initialize(R"({"controllers": [{"count": 2}]})");
+    rig.Forget();
+    rig.controller(1).Refuse(SL_CLEAR_EVENTS, MFI_STAT_WRONG_STATE);
+    EXPECT_EQ(sasmok::ClearEventLog(rig.controller(0).id()), 0u);
+    EXPECT_NE(sasmok::ClearEventLog(rig.controller(1).id()), 0u);
+    EXPECT_THAT(rig.controller(1).Requests(), ElementsAre(Request(SL_CLEAR_EVENTS)));
 }
 
 }  // namespace
