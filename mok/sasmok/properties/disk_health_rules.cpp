@@ -84,11 +84,7 @@ u32 WithRole(u32 word, const DiskFacts& disk) {
 
 u32 WithPassThrough(u32 word, const DiskFacts& disk) {
     if (OffersPassThrough(disk)) return word & ~ATTRIB_DISK_PASS_THROUGH;
-    const bool online = DecidingFirmwareState(disk) == MR_PD_STATE_ONLINE;
-    if (online && disk.info.properties.isEPD && !disk.offlineRefused) {
-        word |= ATTRIB_DISK_PASS_THROUGH;
-    }
-    return word;
+    return IsOnlinePassThrough(disk) ? word | ATTRIB_DISK_PASS_THROUGH : word;
 }
 
 u32 WithSecurity(u32 word, const DiskFacts& disk) {
@@ -141,6 +137,11 @@ DiskHealth HealthWithWarnings(const DiskFacts& disk) {
     DiskHealth health = BasicHealth(disk);
     if (predicted || uncertified) health.status = std::max(health.status, SS_HEALTH_NON_CRITICAL);
     return health;
+}
+
+bool IsOnlinePassThrough(const DiskFacts& disk) {
+    return DecidingFirmwareState(disk) == MR_PD_STATE_ONLINE && disk.info.properties.isEPD &&
+           !disk.offlineRefused;
 }
 
 u32 DiskAttributes(const DiskFacts& disk) {

@@ -76,7 +76,8 @@ u32 DiskAttributes(const DiskFacts& disk);
 // The alert that the first discovery raises for a drive that is not certified.
 std::optional<u32> CertificationAlert(const DiskFacts& disk);
 
-// Whether an unconfigured disk can become a pass-through disk.
+// Whether it serves as a pass-through disk, and whether an unconfigured disk can become one.
+bool IsOnlinePassThrough(const DiskFacts& disk);
 bool OffersPassThrough(const DiskFacts& disk);
 
 // What can be done with the disk now, and what its controller can ever do with it.

@@ -10,7 +10,7 @@ namespace sasmok {
 // its enclosure id when it sits in one. `pdInfo` is NULL when the firmware did not describe it.
 //
 // Nothing is stored here. The set is an update, to be merged into the stored disk: what is read
-// only once, such as the identity, is missing from it on later reads.
+// only now and then, such as the life remaining, is missing from it in between.
 //
 // Whatever the status, the set has its type and keys and can be published, unless the status is
 // MFI_STAT_DEVICE_NOT_FOUND. SS_STATUS_DEVICE_NOT_FOUND means a member that no array holds.
