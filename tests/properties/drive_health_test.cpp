@@ -216,7 +216,7 @@ TEST_F(DriveHealthTest, ASataDrivesWriteCacheCountsOnlyOutsideArrays) {
 }
 
 TEST_F(DriveHealthTest, TheNonCertifiedSettingIsYesNoOrAbsent) {
-    Initialize();
+    Plug(NewDrive(MR_PD_INTERFACE_SAS));
     std::string flag;
     EXPECT_EQ(sasmok::getNonZarnCertifiedFlag(&flag), 0u);
     EXPECT_EQ(flag, "");
@@ -235,10 +235,10 @@ TEST(HealthPages, NoLengthInALogPageIsFollowedPastItsEnd) {
     } cases[] = {
         {{0x2F, 0, 0, 15, 0, 0, 3, 2, 0, 0xF5, 0, 0xF5, 3, 5, 9, 0, 0, 0, 42}, 42},
         {{0x2F, 0, 0xFF, 0xFF, 0, 0xF5, 3, 0xFF, 0, 0, 0, 1, 2}, 258},
-        {{0x2F, 0, 0xFF, 0xFF, 0, 0, 3, 0xFF, 0, 0xF5}, 255},    // a parameter beyond the reply
-        {{0x2F, 0, 0xFF, 0xFF, 0, 0xF5, 3, 5, 0, 0, 0}, 255},    // a value cut off
-        {{0x2F, 0, 0, 9, 0, 0xF5, 3, 1, 0, 0, 0, 0, 42}, 255},   // a parameter too short for one
-        {{0x2F, 0, 0, 4, 0, 0xF5, 3, 5, 0, 0, 0, 0, 42}, 255},   // a page too short for one
+        {{0x2F, 0, 0xFF, 0xFF, 0, 0, 3, 0xFF, 0, 0xF5}, 255},   // a parameter beyond the reply
+        {{0x2F, 0, 0xFF, 0xFF, 0, 0xF5, 3, 5, 0, 0, 0}, 255},   // a value cut off
+        {{0x2F, 0, 0, 9, 0, 0xF5, 3, 1, 0, 0, 0, 0, 42}, 255},  // a parameter too short for one
+        {{0x2F, 0, 0, 4, 0, 0xF5, 3, 5, 0, 0, 0, 0, 42}, 255},  // a page too short for one
         {{0x2F, 0}, 255},
     };
     for (const auto& row : cases) {

@@ -21,7 +21,8 @@ class DriveIdentityTest : public DriveTest {
 };
 
 TEST_F(DriveIdentityTest, ASasDriveIsReadFromTheMakersPage) {
-    sas.identity = {.vendor = "AC\xC9ME", .model = "  SIXTEEN LETTER", .serial = "12345678901234567890"};
+    sas.identity = {
+        .vendor = "AC\xC9ME", .model = "  SIXTEEN LETTER", .serial = "12345678901234567890"};
     Plug(sas);
     EXPECT_EQ(Run(sasGetAdiskFRUInfo), 0u);
     EXPECT_EQ(added, (Set{{SSPROP_TRID_STRING, "XX0PN0011234567A00"},
@@ -61,7 +62,8 @@ TEST_F(DriveIdentityTest, ASasDriveWithoutTheMakersPageIsReadFromTheStandardInqu
 
 TEST_F(DriveIdentityTest, ASataDrivesTextsAreUnswapped) {
     Plug(sata);
-    Patch(SL_STP_PASSTHRU, kStpData, {'2', ' ', '1', 0xFF, 'Z', '\n', 'A', '9', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    Patch(SL_STP_PASSTHRU, kStpData,
+          {'2', ' ', '1', 0xFF, 'Z', '\n', 'A', '9', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(Run(sasGetAdiskFRUInfo), 0u);
     EXPECT_EQ(added, (Set{{SSPROP_SERIAL_NUMBER_STRING, "SN00000000"},
                           {SSPROP_FIRMWARE_REVISION_STRING, "R100"},
@@ -88,7 +90,8 @@ TEST_F(DriveIdentityTest, ASataDrivesVendorComesFromTheFirstEvidenceOfTheMaker) 
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(&row - cases);
-        sata.identity = {.partId = row.partId, .makerName = row.makerName, .makerSignature = row.signature};
+        sata.identity = {
+            .partId = row.partId, .makerName = row.makerName, .makerSignature = row.signature};
         Plug(sata, {{"sasmok", "MakerDriveSignature2", "BEEF"}});
         disk.Put(SSPROP_CONTROLLER_MODEL_U32, row.model);
         EXPECT_EQ(Run(sasGetAdiskFRUInfo), 0u);
@@ -115,7 +118,9 @@ TEST_F(DriveIdentityTest, OnlyAnUnfaultedAnswerMakesADriveSolidState) {
 }
 
 TEST_F(DriveIdentityTest, AnNvmeDriveIsReadFromIdentifyAndThePlatform) {
-    nvme.identity = {.model = "FAST", .serial = " S123", .pciVendorId = 0x1E0F,
+    nvme.identity = {.model = "FAST",
+                     .serial = " S123",
+                     .pciVendorId = 0x1E0F,
                      .fru = DriveFru{"AB1234567", "PN5678C01"}};
     Plug(nvme);
     EXPECT_EQ(Run(sasGetAdiskFRUInfo), 0u);
@@ -173,10 +178,12 @@ TEST_F(DriveIdentityTest, AnyShortOrFailedFruReadGivesNoTrid) {
             EXPECT_EQ(sasmok::GetPCIPartNumber(1, 3, &trid), 2050u) << nth;
         }
     }
-    Initialize(Machine{.platform = {.absentEntries = {kFruEntry}}});
-    EXPECT_EQ(sasmok::GetPCIPartNumber(1, 3, &trid), 2050u);
-    Initialize(Machine{.platform = {.absentLibraries = {IPMI_LIBRARY}}});
-    EXPECT_EQ(sasmok::GetPCIPartNumber(1, 3, &trid), 2050u);
+    for (const Platform& platform :
+         {Platform{.absentEntries = {kFruEntry}}, Platform{.absentLibraries = {IPMI_LIBRARY}}}) {
+        Initialize(Machine{.platform = platform, .controllers = {Controller()}});
+        EXPECT_EQ(sasmok::GetPCIPartNumber(1, 3, &trid), 2050u);
+        EXPECT_THAT(HardwareCalls(), IsEmpty());
+    }
     EXPECT_EQ(trid, "");
 }
 
@@ -194,7 +201,8 @@ TEST_F(DriveIdentityTest, ADriveThatCannotBeAskedFailsAndAddsNothing) {
 
 TEST_F(DriveIdentityTest, NoOtherDriveIsAskedInPlaceOfOneWithoutAddress) {
     for (const Drive& drive : {sas, sata, nvme}) {
-        for (const PropertyId id : {SSPROP_CONTROLLERNUM_U32, SSPROP_DEVICEID_U32, SSPROP_BUS_PROTOCOL_U32}) {
+        for (const PropertyId id :
+             {SSPROP_CONTROLLERNUM_U32, SSPROP_DEVICEID_U32, SSPROP_BUS_PROTOCOL_U32}) {
             Plug(drive);
             disk = disk.Without({id});
             EXPECT_EQ(Run(sasGetAdiskFRUInfo), 256u);
@@ -217,7 +225,8 @@ TEST_F(DriveIdentityTest, TextsWithoutEndAreCutToTheirFields) {
     };
     for (const auto& row : cases) {
         Plug(row.drive);
-        AlterReply(row.command, [&](Reply& reply) { std::ranges::fill(reply.data.subspan(row.data), '%'); });
+        AlterReply(row.command,
+                   [&](Reply& reply) { std::ranges::fill(reply.data.subspan(row.data), '%'); });
         EXPECT_EQ(Run(sasGetAdiskFRUInfo), 0u);
         EXPECT_EQ((std::vector{added.String(SSPROP_SERIAL_NUMBER_STRING)->size(),
                                added.String(SSPROP_FIRMWARE_REVISION_STRING)->size(),
