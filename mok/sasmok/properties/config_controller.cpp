@@ -71,14 +71,6 @@ PDMixCapability CapabilityOf(u32 mask) {
     return mix.capability;
 }
 
-u32 PatrolReadState(u8 firmwareState) {
-    switch (firmwareState) {
-        case MR_PR_STATE_ACTIVE: return PATROL_READ_ACTIVE;
-        case MR_PR_STATE_PAUSED: return PATROL_READ_PAUSED;
-        default: return PATROL_READ_STOPPED;
-    }
-}
-
 void PutPatrolRead(SDOConfig* controller, u32 state) {
     std::optional<u32> methods = FindU32(controller, SSPROP_CURRENT_METHOD_MASK_U32);
     if (methods && state != PATROL_READ_STOPPED) {
@@ -105,6 +97,14 @@ u32 GetControllerPDMixCapabilities(const SDOConfig* controller, u32 controllerid
         controller ? StoredMixMask(controller, &mask) : FirmwareMixMask(controllerid, &mask);
     if (status == SS_STATUS_SUCCESS) *pdmixcapabilities = CapabilityOf(mask);
     return status;
+}
+
+u32 PatrolReadState(u8 firmwareState) {
+    switch (firmwareState) {
+        case MR_PR_STATE_ACTIVE: return PATROL_READ_ACTIVE;
+        case MR_PR_STATE_PAUSED: return PATROL_READ_PAUSED;
+        default: return PATROL_READ_STOPPED;
+    }
 }
 
 u32 UpdatePRStatus(u32 controllerid) {

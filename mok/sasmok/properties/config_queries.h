@@ -18,6 +18,9 @@ namespace sasmok {
 // The record is zeroed first. Returns the library's status.
 u32 sasGetControllerInfo(u32 cid, MR_CTRL_INFO& cinfo);
 
+// The published form of an MR_PR_STATE.
+u32 PatrolReadState(u8 firmwareState);
+
 // Brings the stored controller's patrol-read state and operations up to date.
 u32 UpdatePRStatus(u32 controllerid);
 

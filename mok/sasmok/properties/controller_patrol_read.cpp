@@ -5,6 +5,7 @@
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/replies.h"
+#include "sasmok/properties/config_queries.h"
 #include "sasmok/properties/controller_read.h"
 
 namespace sasmok {
@@ -24,14 +25,6 @@ PatrolMode ModeOf(u8 opMode) {
         case MR_PR_OPMODE_DISABLED:
             return {PATROL_READ_DISABLED, PATROL_READ_TO_AUTO | PATROL_READ_TO_MANUAL};
         default: return {PATROL_READ_MANUAL, PATROL_READ_TO_DISABLED};
-    }
-}
-
-u32 StateOf(const MR_PR_STATUS& status) {
-    switch (status.state) {
-        case MR_PR_STATE_ACTIVE: return PATROL_READ_ACTIVE;
-        case MR_PR_STATE_PAUSED: return PATROL_READ_PAUSED;
-        default: return PATROL_READ_STOPPED;
     }
 }
 
@@ -94,10 +87,11 @@ void ReadPatrolRead(ControllerRead& read) {
     if (EndsReadAsUnknown(read, Request(read.cid, SL_GET_PATROL_READ_STATUS_INFO).Read(&status))) {
         return;
     }
-    read.operations |= StartOrStop(read, opMode, StateOf(status));
+    const u32 state = PatrolReadState(status.state);
+    read.operations |= StartOrStop(read, opMode, state);
     PutMask32(read.set, SSPROP_PATROL_READ_MODES_MASK_U32, mode.alternatives);
     PutU32(read.set, SSPROP_PATROL_READ_ITERATIONS_U32, status.numIteration);
-    PutU32(read.set, SSPROP_PATROL_READ_STATE_U32, StateOf(status));
+    PutU32(read.set, SSPROP_PATROL_READ_STATE_U32, state);
 }
 
 }  // namespace sasmok
