@@ -78,6 +78,12 @@ inline constexpr u32 VDISK_SECURE = 0x8000000;
 inline constexpr u32 VDISK_RESIZE_SSD_CACHE = 0x10000000;
 inline constexpr u32 VDISK_LOCATE = VDISK_BLINK | VDISK_UNBLINK;
 
+// Virtual disk: SSPROP_PROTECTION_POLICY_STATE_U32
+inline constexpr u32 PROTECTION_SATISFIED = 0;
+inline constexpr u32 PROTECTION_VIOLATED = 1;
+inline constexpr u32 PROTECTION_NO_POLICY = 2;
+inline constexpr u32 PROTECTION_NOT_REDUNDANT = 3;
+
 // Cache policies, as a virtual disk has them and as a controller offers them.
 inline constexpr u32 READ_POLICY_READ_AHEAD = 0x4;
 inline constexpr u32 READ_POLICY_ADAPTIVE = 0x8;

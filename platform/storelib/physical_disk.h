@@ -11,6 +11,11 @@ inline constexpr u8 MR_ENCL_NONE = 0xFF;
 // The `connectorIndex` of a path that does not exist.
 inline constexpr u8 MR_CONNECTOR_NONE = 0xFF;
 
+// A drive's power state, in its information and in events.
+inline constexpr u8 MR_PD_POWER_SPUN_UP = 0;
+inline constexpr u8 MR_PD_POWER_SPUN_DOWN = 1;
+inline constexpr u8 MR_PD_POWER_TRANSITION = 0xFF;
+
 enum SCSI_DEVICE_TYPE : u8 {
     SCSI_DEVICE_DISK = 0,
     SCSI_DEVICE_TAPE = 1,

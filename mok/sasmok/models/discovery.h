@@ -49,6 +49,9 @@ inline constexpr ModelSet MODELS_KEEP_TAPES{0x1FD4};
 // A disk outside an enclosure is not published.
 inline constexpr ModelSet MODELS_NO_DIRECT_DISKS{0x1F46};
 
+// Nor does it raise alerts.
+inline constexpr ModelSet MODELS_NO_DIRECT_DISK_ALERTS{0x1F46};
+
 // Tell locked foreign drives from others.
 inline constexpr ModelSet MODELS_LOCKED_FOREIGN_SCAN{Range(0x1AE0, 0x1AE3),
                                                      Range(0x1F15, 0x1F18),
