@@ -1,0 +1,186 @@
+#include "sasmok/discovery/virtual_disk_walk.h"
+
+#include "platform/host/controller_masks.h"
+#include "sasmok/core/common_requests.h"
+#include "sasmok/core/log.h"
+#include "sasmok/core/replies.h"
+#include "sasmok/core/sasutil.h"
+#include "sasmok/core/state_word.h"
+#include "sasmok/discovery/protection_policy.h"
+#include "sasmok/models/discovery.h"
+#include "sasmok/properties/virtual_disk.h"
+
+namespace sasmok {
+namespace {
+
+// What is read once for all virtual disks of a controller.
+struct Walk {
+    u32 cid = 0;
+    u32 globalNumber = 0;
+    OwnedSet controller;
+    SL_DRIVE_DISTRIBUTION_T passThroughNames{};
+    SL_DRIVE_DISTRIBUTION_T driveNames{};
+
+    // The controller speaks one of the two forms.
+    bool extended = false;
+    SL_ALL_LDS_ALLOWED_OPER_T plainOps{};
+    Reply<MR_LD_ALLOWED_OPS_LIST_EXT> extendedOps;
+};
+
+u32 LookUpController(Walk& walk, u32 cid) {
+    walk.cid = cid;
+    if (const u32 status = GetControllerObject(nullptr, cid, &walk.controller)) return status;
+    const u32 family = U32OrZero(walk.controller.get(), SSPROP_CTRL_FAMILY_MASK_U32);
+    walk.extended = (family & FAMILY_EXT_LD_ALLOWED_OPS) != 0;
+    return GetGlobalControllerNumber(cid, &walk.globalNumber);
+}
+
+// The operating system may not know the drives yet; its map is then empty or partial.
+u32 NameMapStatus(u32 status) {
+    const bool usable = status == SL_ERR_NO_OS_DEVICES || status == SL_ERR_OS_DEVICE_NOT_READY;
+    return usable ? SS_STATUS_SUCCESS : status;
+}
+
+u32 ReadNameMaps(Walk& walk) {
+    if (const u32 status = NameMapStatus(GetepdptidOsnameMap(walk.cid, &walk.passThroughNames))) {
+        return status;
+    }
+    return NameMapStatus(GetVdidOsnameMap(walk.cid, &walk.driveNames));
+}
+
+bool ReadAllowedOps(Walk& walk) {
+    return walk.extended ? GetVDAllowedOpsExt(walk.cid, &walk.extendedOps)
+                         : GetVDAllowedOps(walk.cid, &walk.plainOps);
+}
+
+const MR_LD_ALLOWED_OPS* AllowedOpsOf(const Walk& walk, u32 targetId) {
+    if (walk.extended) {
+        const std::span<const MR_LD_ALLOWED_OPS_EXT> entries = AllowedOps(walk.extendedOps);
+        return targetId < entries.size() ? &entries[targetId].allowedOps : nullptr;
+    }
+    for (const SL_LD_ALLOWED_OPER_T& entry : AllowedOps(walk.plainOps)) {
+        if (entry.targetId == targetId) return &entry.allowedOps;
+    }
+    return nullptr;
+}
+
+OwnedSet NewVirtualDisk(const Walk& walk, u32 targetId) {
+    return NewSet({{SSPROP_GLOBAL_CONTROLLERNUM_U32, walk.globalNumber},
+                   {SSPROP_CONTROLLERNUM_U32, walk.cid},
+                   {SSPROP_LOGICAL_DRIVE_NUMBER_U32, targetId},
+                   {SSPROP_DEVICEID_U32, targetId},
+                   {SSPROP_CONTROLLER_MODEL_U32, ModelOf(walk.controller.get())}});
+}
+
+u32 ReadVirtualDisk(const char* function, const Walk& walk, SDOConfig* drive, u32 targetId) {
+    const u32 status =
+        GetVdiskProps(drive, AllowedOpsOf(walk, targetId), &walk.driveNames, walk.extended);
+    if (status != SS_STATUS_SUCCESS) {
+        DebugPrint("SASMOK:%s: GetVdiskProps, ProcessLibCommand returns %u", function, status);
+    }
+    return status;
+}
+
+// Takes the name of the first device whose `field` holds `value`.
+void PutOsName(SDOConfig* drive, const SL_DRIVE_DISTRIBUTION_T& names, u32 SL_OS_DEVICE_T::*field,
+               u32 value) {
+    const std::span<const SL_OS_DEVICE_T> devices = MappedDevices(names);
+    const auto device = std::ranges::find(devices, value, field);
+    if (device == devices.end()) return;
+    PutString(drive, SSPROP_OS_DEVICE_NAME_STRING, FixedText(device->osDiskName));
+}
+
+void PutOsNameByTarget(SDOConfig* drive, const SL_DRIVE_DISTRIBUTION_T& names, u32 targetId) {
+    PutOsName(drive, names, &SL_OS_DEVICE_T::osDriveTarget, targetId % SL_TARGETS_PER_OS_CHANNEL);
+}
+
+// Returns how the span children fared.
+u32 Publish(const Walk& walk, SDOConfig* drive) {
+    RalInsertObject(drive, walk.controller.get());
+    removeVDBadBlock(drive);
+    std::vector<OwnedSet> children;
+    u32 status = GetChildVdiskProps(drive, &children);
+    for (const OwnedSet& child : children) status = RalInsertObject(child.get(), drive);
+    return status;
+}
+
+void DiscoverListed(const Walk& walk, u32 targetId) {
+    const OwnedSet drive = NewVirtualDisk(walk, targetId);
+    if (ReadVirtualDisk("vdDiscoverAll", walk, drive.get(), targetId) != SS_STATUS_SUCCESS) return;
+    PutOsNameByTarget(drive.get(), walk.passThroughNames, targetId);
+    PutOsNameByTarget(drive.get(), walk.driveNames, targetId);
+    Publish(walk, drive.get());
+}
+
+void MarkAsPlainAdapter(SDOConfig* controller) {
+    if (cache->teb || !MODELS_MARK_NO_VD.Contains(ModelOf(controller))) return;
+    const u32 attributes = U32OrZero(controller, SSPROP_ATTRIBUTES_MASK_U32);
+    if (attributes & ATTRIB_CTRL_HBA) return;
+    PutMask32(controller, SSPROP_ATTRIBUTES_MASK_U32, attributes | ATTRIB_CTRL_HBA);
+    RalInsertObject(controller, nullptr);
+}
+
+u32 DiscoverAllListed(Walk& walk) {
+    if (const u32 status = ReadNameMaps(walk)) return status;
+    Reply<MR_LD_LIST> list;
+    if (const u32 status = GetLDList(walk.cid, &list)) return status;
+    if (Drives(list).empty()) {
+        MarkAsPlainAdapter(walk.controller.get());
+        return SS_STATUS_SUCCESS;
+    }
+    if (!ReadAllowedOps(walk)) return SS_STATUS_FAILED;
+    // Fewer entries than drives: the list is not of this configuration.
+    if (AllowedOps(walk.extendedOps).size() < Drives(list).size()) walk.extendedOps = {};
+    for (const MR_LD_LIST_ENTRY& entry : ManagedDrives(list))
+        DiscoverListed(walk, entry.ref.targetId);
+    return SS_STATUS_SUCCESS;
+}
+
+bool HasNoDisks(const SDOConfig* drive) {
+    const StoreList disks(drive, SS_OBJ_ARRAY_DISK);
+    return disks.status() == SS_STATUS_SUCCESS ? disks.empty()
+                                               : disks.status() == SS_STATUS_NOT_FOUND;
+}
+
+}  // namespace
+
+u32 vdDiscoverAll(u32 cid) {
+    const std::scoped_lock lock(cache->discoveryMutex);
+    Walk walk;
+    if (const u32 status = LookUpController(walk, cid)) return status;
+    if (!MODELS_WITHOUT_VD_DISCOVERY.Contains(ModelOf(walk.controller.get()))) {
+        if (const u32 status = DiscoverAllListed(walk)) return status;
+    }
+    // The first discovery has stored no spare yet. It evaluates the policy when it ends.
+    if (!StateHasAny(INIT_GLOBAL_INIT)) CheckProtectionPolicyforALLVDs();
+    return SS_STATUS_SUCCESS;
+}
+
+u32 vdDiscoverSingle(u32 cid, u32 vdId) {
+    const std::scoped_lock lock(cache->discoveryMutex);
+    Walk walk;
+    if (const u32 status = LookUpController(walk, cid)) return status;
+    if (const u32 status = ReadNameMaps(walk)) return status;
+    if (!ReadAllowedOps(walk)) return SS_STATUS_FAILED;
+
+    const OwnedSet drive = NewVirtualDisk(walk, vdId);
+    ReadVirtualDisk("vdDiscoverSingle", walk, drive.get(), vdId);
+    PutOsNameByTarget(drive.get(), walk.passThroughNames, vdId);
+    PutOsName(drive.get(), walk.driveNames, &SL_OS_DEVICE_T::ldNumber, vdId);
+    return Publish(walk, drive.get());
+}
+
+void removeVDBadBlock(SDOConfig* virtualdisk) {
+    if (FindU32(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST) != 0U) return;
+    RemoveStoredProperty(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST);
+    Remove(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST);
+}
+
+void DestroyOrphanChildLogicalDrives(const SDOConfig* controller) {
+    const std::scoped_lock lock(cache->discoveryMutex);
+    for (const SDOConfig* drive : StoreList(controller, SS_OBJ_VIRTUAL_DISK)) {
+        if (IsSpanChild(drive) && HasNoDisks(drive)) DeleteWithChildren(drive);
+    }
+}
+
+}  // namespace sasmok
