@@ -86,7 +86,8 @@ u32 IsReconstruction(const SDOConfig* object, bool* isinvolved, bool* isbeingadd
     }
     const bool isDisk = FindU32(object, SSPROP_OBJECT_TYPE_U32) == SS_OBJ_ARRAY_DISK;
     const bool asksNothing = !isinvolved && !isbeingadded && !isrunning;
-    if (asksNothing || (isDisk && isrunning) || (isbeingadded && !ld)) {
+    const bool asksAmiss = (isDisk && isrunning != nullptr) || (isbeingadded != nullptr && !ld);
+    if (asksNothing || asksAmiss) {
         DebugPrint("SASMOK:IsReconstruction: exit, bad syntax");
         return SS_STATUS_ERROR;
     }
