@@ -12,8 +12,7 @@
 namespace sasmok {
 namespace {
 
-// A product text and its size with the terminator, on which the host's displays rely. One of
-// another size does not compile.
+// A product text of a fixed size, terminator included. One of another size does not compile.
 template <size_t size, size_t actual>
 consteval std::string_view Sized(const char (&text)[actual]) {
     static_assert(actual == size);
@@ -27,16 +26,16 @@ struct CanonicalName {
 
 // The firmware of these models does not always give the product's name.
 constexpr CanonicalName CANONICAL_NAME_MODELS[] = {
-    {{0x1F04}, Sized<16>("Host Adapter E1")},
-    {{0x1F07, 0x1F09}, Sized<17>("Basic RAID1 Card")},
-    {{0x1F08}, Sized<20>("Basic RAID1 Onboard")},
-    {{0x1F0E}, Sized<17>("Entry RAID2 Card")},
-    {{0x021D, 0x1F0F, 0x1F10}, Sized<20>("Entry RAID2 Onboard")},
-    {{0x1F1C}, Sized<14>("Host Card E20")},
-    {{0x1F1D}, Sized<18>("Entry RAID R3 Std")},
-    {{0x1F1E}, Sized<21>("Entry RAID R3 Inline")},
-    {{0x1F1F}, Sized<29>("Entry RAID R3 Compact Module")},
-    {{0x1F46}, Sized<15>("Host Card E300")},
+    {{0x1F04}, Sized<16>("Starter Adapter")},
+    {{0x1F07, 0x1F09}, Sized<17>("Basic Array Card")},
+    {{0x1F08}, Sized<20>("Basic Array Onboard")},
+    {{0x1F0E}, Sized<17>("Entry Array Card")},
+    {{0x021D, 0x1F0F, 0x1F10}, Sized<20>("Entry Array Onboard")},
+    {{0x1F1C}, Sized<14>("Entry Adapter")},
+    {{0x1F1D}, Sized<18>("Select Array Card")},
+    {{0x1F1E}, Sized<21>("Select Array Onboard")},
+    {{0x1F1F}, Sized<29>("Select Array Compact Onboard")},
+    {{0x1F46}, Sized<15>("Select Adapter")},
 };
 
 constexpr u64 kMiB = u64{1} << 20;

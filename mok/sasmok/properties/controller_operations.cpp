@@ -67,10 +67,10 @@ u32 ForeignOperations(const ControllerRead& read) {
     if (supported.supportEnhForeignImport && supported.revertibleHotSpares) {
         return Enabling("preview", CONTROLLER_PREVIEW_FOREIGN);
     }
-    const u32 import = supported.supportEnhForeignImport
+    const u32 adopt = supported.supportEnhForeignImport
                            ? Enabling("recover", CONTROLLER_RECOVER_FOREIGN)
                            : Enabling("import", CONTROLLER_IMPORT_FOREIGN);
-    return import | Enabling("clear", CONTROLLER_CLEAR_FOREIGN);
+    return adopt | Enabling("clear", CONTROLLER_CLEAR_FOREIGN);
 }
 
 u32 ConfigurationOperations(const ControllerRead& read) {
