@@ -10,6 +10,7 @@
 #include "sasmok/core/lifecycle.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/state_word.h"
+#include "sasmok/discovery/sasdiscover.h"
 
 namespace sasmok {
 namespace {
@@ -30,11 +31,24 @@ u32 Initialize(_mokmulti* out) {
     return status;
 }
 
-u32 Discover(_mokmulti*, _mokmulti*) {
+u32 Discover(const _mokmulti* in, const _mokmulti* out) {
+    if (!in) return SS_STATUS_FAILED;
+    u32 number = 0;  // `in` points to a plain u32
+    std::memcpy(&number, static_cast<const void*>(in), sizeof number);
+    auto* count = static_cast<u32*>(out ? out->param0 : nullptr);
+
     u64 uptime = 0;
     TimeIntervalSnapshotEX(&uptime);
     cache->LastDiscoveryTimeInMinutes = uptime / 60;
-    return SS_STATUS_UNSUPPORTED;
+
+    // Held until the state word is cleared, so that only one Discover can be the first.
+    const std::lock_guard lock(cache->discoveryMutex);
+    const u32 status = ContainedStatus("sasDiscover", [&] {
+        return StateHasAny(INIT_GLOBAL_INIT) ? DiscoverAllControllers(number, count)
+                                             : sasDiscover(number, count);
+    });
+    ClearState(~0U);
+    return status;
 }
 
 u32 SwitchDebug(bool start) {

@@ -43,6 +43,9 @@ inline constexpr ModelSet MODELS_ENCLINDEX_FROM_LIST{0x1F45, 0x1F46, 0x1F53, 0x1
 inline constexpr ModelSet MODELS_REAR_BACKPLANE_PORT0{
     0x1F45, 0x1F53, 0x1FD2, 0x1FD3, 0x1FDE, 0x1FE2, 0x1FE3, 0x1FE4, 0x200B, 0x200C, 0x200E};
 
+// Have external connectors only.
+inline constexpr ModelSet MODELS_WITHOUT_BACKPLANES{0x1F46, 0x200D};
+
 // Stored tapes outlive a walk.
 inline constexpr ModelSet MODELS_KEEP_TAPES{0x1FD4};
 
