@@ -203,5 +203,36 @@ TEST_F(ConnectorWalk, GoesOnAfterAFailedInsertionAndReportsTheLast) {
     EXPECT_NE(connectorDiscoverAll(0), 0U);
 }
 
+using ConnectorDiscovery = PluginTest;
+
+// Every step of a discovery asks for a disk's connector, and each must get the same answer.
+TEST_F(ConnectorDiscovery, ReversedPortsAreTurnedOnce) {
+    Controller integrated(Library::StorelibIr2);
+    integrated.info.pci.subDevId = 0x1F1D;
+    integrated.reversedPorts = true;
+    integrated.enclosures = {{.deviceId = 32, .wiring = {0}, .expander = false},
+                             {.deviceId = 33, .index = 2, .wiring = {1}, .expander = false}};
+    integrated.drives = {{.deviceId = 1, .enclosure = 32}, {.deviceId = 2, .enclosure = 33}};
+    ASSERT_EQ(Boot(Machine{.controllers = {integrated}}), 0U);
+
+    for (const u32 connector : {0, 1}) {
+        EXPECT_THAT(rig.Objects(SS_OBJ_ARRAY_DISK, rig.Channel(0, connector)),
+                    testing::ElementsAre(HasProperties({{SSPROP_DEVICEID_U32, 1 + connector},
+                                                        {SSPROP_CHANNEL_U32, connector}})));
+    }
+}
+
+TEST_F(ConnectorDiscovery, ADiskOnTwoPathsIsShownOnThePrimaryConnector) {
+    Controller external;
+    external.info.pci.subDevId = 0x1F2D;
+    external.enclosures = {{.deviceId = 32, .productId = "SHELF-A12", .wiring = {1, 0}}};
+    external.drives = {{.deviceId = 1, .enclosure = 32}};
+    ASSERT_EQ(Boot(Machine{.controllers = {external}}), 0U);
+
+    EXPECT_EQ(rig.Controller(0).U32(SSPROP_MULTIPATH_U32), 0U);
+    EXPECT_THAT(rig.Channel(0, 1), HasProperties(kSecondary));
+    EXPECT_EQ(rig.Disk(0, 1).U32(SSPROP_CHANNEL_U32), 0U);
+}
+
 }  // namespace
 }  // namespace standin
