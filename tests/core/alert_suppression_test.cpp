@@ -83,7 +83,7 @@ TEST_F(AlertSuppression, RemovalForgetsOneDiskAndAStopForgetsAll) {
 TEST_F(AlertSuppression, NothingIsRememberedFromTheRunBefore) {
     ResetStore();  // a stop without controllers clears nothing
     Sent(kPredictiveFailure);
-    Initialize(Machine{.controllers = {Controller()}});
+    Initialize();
     EXPECT_TRUE(Sent(kPredictiveFailure));
 }
 

@@ -22,7 +22,7 @@ std::vector<std::string> EntriesCalled() {
 
 class CacheCommand : public PluginTest {
   protected:
-    CacheCommand() { Initialize(Machine{.controllers = {Controller()}}); }
+    CacheCommand() { Initialize(); }
 
     u32 Send(const Argument& operation) {
         rig.Forget();
@@ -89,7 +89,7 @@ TEST_F(CacheCommand, TerminateUnloadsThePluginAndTheNextRunLoadsItAgain) {
 
 class CachingBridge : public InternalsTest {
   protected:
-    CachingBridge() { Initialize(Machine{.controllers = {Controller()}}); }
+    CachingBridge() { Initialize(); }
 
     static void SendNotices() {
         sasmok::sasUpdateCacheLuns();

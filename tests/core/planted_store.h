@@ -13,7 +13,7 @@ class PlantedStore : public InternalsTest {
     static constexpr u32 kAbsent = 9;
 
     PlantedStore() {
-        Initialize(Machine{.controllers = {Controller()}});
+        Initialize();
         rig.Plant(SS_OBJ_CONTROLLER, On(kRaid));
         rig.Plant(SS_OBJ_CONTROLLER, On(kAdapter));
     }
