@@ -32,17 +32,15 @@ class CacheCommand : public PluginTest {
                          .param5 = Set{{SSPROP_NAME_STRING, "sd%n"}}});
     }
 
-    void ExpectOutcome(const Argument& operation, u32 code, u32 status) {
+    void ExpectOutcome(const Argument& operation, u32 status) {
         EXPECT_EQ(Send(operation), 0u);
-        EXPECT_THAT(rig.LogLines("AenMethodSubmit: code"),
-                    ElementsAre("SASMOK:AenMethodSubmit: code = " + std::to_string(status) +
-                                "; alert= " + std::to_string(code)));
+        EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(status)));
     }
 };
 
 TEST_F(CacheCommand, EachOperationReachesItsEntryWithTheHostsBlock) {
     SetCachingProduct({.enableResult = 2295, .disableResult = 2294});
-    for (const u64 operation : {kEnable, kDisable, kReactivate}) ExpectOutcome(operation, 3071, 0);
+    for (const u64 operation : {kEnable, kDisable, kReactivate}) ExpectOutcome(operation, 0);
     ASSERT_THAT(EntriesCalled(),
                 ElementsAre("EnableCaching", "DisableCaching", "ReactivateCacheBacking"));
     EXPECT_NE(CachingCalls()[0].block.param5, nullptr);
@@ -52,22 +50,22 @@ TEST_F(CacheCommand, EachOperationReachesItsEntryWithTheHostsBlock) {
 
 TEST_F(CacheCommand, AnyOtherResultIsAFailureEvenZero) {
     SetCachingProduct({.enableResult = 2296, .disableResult = 0});
-    ExpectOutcome(kEnable, 3058, 2296);
-    ExpectOutcome(kDisable, 3058, 2050);
+    ExpectOutcome(kEnable, 2296);
+    ExpectOutcome(kDisable, 2050);
 }
 
 TEST_F(CacheCommand, WithoutAKnownOperationNothingIsCalled) {
-    for (const u64 operation : {u64{3}, kEnable | kDisable}) ExpectOutcome(operation, 3071, 0);
-    ExpectOutcome(nullptr, 3058, 2050);
+    for (const u64 operation : {u64{3}, kEnable | kDisable}) ExpectOutcome(operation, 0);
+    ExpectOutcome(nullptr, 2050);
     EXPECT_THAT(EntriesCalled(), IsEmpty());
 }
 
 TEST_F(CacheCommand, AnAbsentPluginFailsItUntilItIsInstalled) {
     HideLibrary(CACHING_LIBRARY);
-    ExpectOutcome(kEnable, 3058, 0xFFFFFFFF);
+    ExpectOutcome(kEnable, 0xFFFFFFFF);
     EXPECT_TRUE(rig.Logged("SASMOK:sasEnableCaching: dlopen error: "));
     RestoreLibrary(CACHING_LIBRARY);
-    ExpectOutcome(kEnable, 3071, 0);
+    ExpectOutcome(kEnable, 0);
 }
 
 TEST_F(CacheCommand, AFailedPostIsItsResult) {
@@ -79,7 +77,7 @@ TEST_F(CacheCommand, AFailedPostIsItsResult) {
 TEST_F(CacheCommand, TerminateUnloadsThePluginAndTheNextRunLoadsItAgain) {
     for (int run = 0; run < 2; ++run) {
         EXPECT_FALSE(CachingLibraryLoaded());
-        ExpectOutcome(kEnable, 3071, 0);
+        ExpectOutcome(kEnable, 0);
         EXPECT_TRUE(CachingLibraryLoaded());
         rig.Terminate();
         ASSERT_EQ(rig.Initialize(), 0u);

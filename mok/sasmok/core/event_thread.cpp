@@ -4,6 +4,7 @@
 #include "sasmok/core/scheduler.h"
 #include "sasmok/core/stop_wait.h"
 #include "sasmok/core/store.h"
+#include "sasmok/discovery/methods.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {
@@ -21,6 +22,8 @@ void FreePacket(void* element) {
 
 void Process(const _AEN_PACKET& packet, bool* terminate, SMEvent** stopEvent) {
     switch (packet.type) {
+        case AEN_PACKET_TYPE_METHOD:
+            return ProcessMethodEvent(static_cast<_AEN_METHOD*>(packet.ptr));
         case AEN_PACKET_TYPE_WORKITEM:
             return ProcessWorkItemEvent(static_cast<_AEN_WORKITEM*>(packet.ptr), terminate,
                                         stopEvent);
