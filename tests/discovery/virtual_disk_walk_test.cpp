@@ -1,0 +1,139 @@
+#include "sasmok/discovery/virtual_disk_walk.h"
+
+#include "sasmok/core/store.h"
+#include "sasmok/sasmok.h"
+#include "standin/controllers/description.h"
+#include "tests/support/internals_test.h"
+
+namespace standin {
+namespace {
+
+using testing::Contains;
+using testing::IsEmpty;
+using testing::SizeIs;
+
+constexpr char kTwoDrives[] = R"({"controllers": [{"enclosures": [{"drives": [{"count": 6}]}],
+    "virtualDisks": [{"level": "RAID1", "drives": 2}, {"level": "RAID10", "drives": 4, "targetId": 130}]}]})";
+
+class VirtualDiskWalk : public InternalsTest {
+  protected:
+    std::vector<Set> Published() { return rig.Objects(SS_OBJ_VIRTUAL_DISK); }
+
+    void DestroyOrphans() { sasmok::DestroyOrphanChildLogicalDrives(HostSet(rig.Controller(0))); }
+};
+
+TEST_F(VirtualDiskWalk, OnlyAnEmptyOrPartialNameMapIsTolerated) {
+    const struct {
+        SL_COMMAND command;
+        u32 refusal, status;
+    } rows[] = {
+        {SL_PD_DISTRIBUTION, 0x801C, 0},
+        {SL_LD_DISTRIBUTION, 0x8019, 0},
+        {SL_PD_DISTRIBUTION, 3, 3},
+        {SL_LD_DISTRIBUTION, 3, 3},
+        {SL_GET_ALL_LDS_ALLOWED_OPERATION, 3, 2050},
+    };
+    for (const auto& row : rows) {
+        Initialize(kTwoDrives);
+        Refuse(row.command, row.refusal);
+        EXPECT_EQ(rig.Discover().status, row.status);
+        EXPECT_EQ(sasmok::vdDiscoverSingle(0, 0), row.status);
+        EXPECT_THAT(Published(), SizeIs(row.status == 0 ? 4 : 0));
+    }
+    EXPECT_EQ(sasmok::vdDiscoverAll(7), 256u);
+}
+
+TEST_F(VirtualDiskWalk, AnUnreadableDriveIsDroppedByTheFullWalkAndShownByTheSingleOne) {
+    Initialize(kTwoDrives);
+    Refuse(RequestMatch(SL_GET_LD_INFO).OnTarget(0), 3);
+    EXPECT_EQ(rig.Discover().status, 0u);
+    EXPECT_FALSE(rig.VirtualDisk(0, 0));
+    EXPECT_THAT(rig.VirtualDisk(0, 130), HasProperties({{SSPROP_OS_DEVICE_NAME_STRING, "sdb"}}));
+    EXPECT_THAT(rig.Alerts(), Contains(0x8D9));
+
+    EXPECT_EQ(sasmok::vdDiscoverSingle(0, 0), 0u);
+    EXPECT_THAT(rig.VirtualDisk(0, 0), HasProperties({{SSPROP_STATE_U64, 0},
+                                                      {SSPROP_STATUS_U32, 1},
+                                                      {SSPROP_CURRENT_METHOD_MASK_U32, 0},
+                                                      {SSPROP_OS_DEVICE_NAME_STRING, "sda"}}));
+}
+
+TEST_F(VirtualDiskWalk, AnExtendedListThatLacksADriveIsNotUsedForIt) {
+    const struct {
+        u32 entries;
+        size_t driveQueries;
+    } rows[] = {{131, 0}, {130, 1}, {1, 2}, {0, 2}};
+    for (const auto& row : rows) {
+        Machine machine = ParseMachineText(kTwoDrives);
+        machine.controllers[0].info.adapterOperations2.supportExtLDAllowedOps = 1;
+        Initialize(machine);
+        AlterReply(SL_GET_ALL_LDS_ALLOWED_OPERATION, [&](Reply& reply) {
+            reply.As<MR_LD_ALLOWED_OPS_LIST_EXT>().count = row.entries;
+        });
+        EXPECT_EQ(rig.Discover().status, 0u);
+        EXPECT_THAT(rig.Requests(MR_DCMD_LD_GET_ALLOWED_OPS), SizeIs(row.driveQueries));
+        EXPECT_EQ(sasmok::vdDiscoverSingle(0, 130), 0u);
+        EXPECT_EQ(rig.VirtualDisk(0, 130)[SSPROP_CURRENT_METHOD_MASK_U32], 0x01C807B0);
+    }
+}
+
+TEST_F(VirtualDiskWalk, The241stDriveIsNotPublished) {
+    Boot(R"({"controllers": [{"enclosures": [{"drives": [{}]}],
+        "virtualDisks": [{"count": 241, "level": "RAID0", "members": [0], "size": "1 GiB"}]}]})");
+    EXPECT_THAT(Published(), SizeIs(240));
+    EXPECT_THAT(rig.Requests(RequestMatch(SL_GET_LD_INFO).OnTarget(240)), IsEmpty());
+}
+
+TEST_F(VirtualDiskWalk, AnAdapterIsNotAskedAndAnEmptyIntegratedControllerLooksLikeOne) {
+    Boot(R"({"controllers": [{"library": "storelibir-3"}]})");
+    rig.Forget();
+    EXPECT_EQ(sasmok::vdDiscoverAll(0x04000000), 0u);
+    EXPECT_THAT(rig.Requests(), IsEmpty());
+
+    for (const bool teb : {false, true}) {
+        Machine machine =
+            ParseMachineText(R"({"controllers": [{"library": "storelibir", "model": "0x1F07"}]})");
+        machine.host.teb = teb;
+        Boot(machine);
+        rig.Plant(SS_OBJ_CONTROLLER, rig.Controller(0).With({{SSPROP_ATTRIBUTES_MASK_U32, 1}}));
+        EXPECT_EQ(sasmok::vdDiscoverAll(0x01000000), 0u);
+        EXPECT_EQ(rig.Controller(0)[SSPROP_ATTRIBUTES_MASK_U32], teb ? 0x1 : 0x201);
+    }
+}
+
+TEST_F(VirtualDiskWalk, ThePolicyWaitsForTheSparesOfTheFirstDiscovery) {
+    Initialize(R"({"controllers": [{"enclosures": [{"drives": [{"count": 3}]}],
+        "virtualDisks": [{"level": "RAID1", "drives": 2, "spares": [2]}]}]})");
+    sasmok::ProtectionPolicy policy{.EnableDHSPolicy = true};
+    policy.ProtPolicyRAID[sasmok::POLICY_RAID1] = 1;
+    policy.WarnlevelRAID[sasmok::POLICY_RAID1] = 3;
+    sasmok::cache->policy.Set(policy);
+    rig.Discover();
+    EXPECT_THAT(rig.Alerts(), IsEmpty());
+
+    sasmok::DeleteWithChildren(HostSet(rig.Disk(0, 2)));
+    EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
+    rig.WaitUntilIdle();
+    EXPECT_THAT(rig.Alerts(), SizeIs(1));
+}
+
+TEST_F(VirtualDiskWalk, ASpanChildGoesWhenItIsKnownToHaveNoDisks) {
+    Boot(kTwoDrives);
+    const Set keys{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0}};
+    rig.Plant(SS_OBJ_VIRTUAL_DISK, keys.With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 239}}),
+              rig.Controller(0));
+    rig.Plant(SS_OBJ_VIRTUAL_DISK, keys.With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 240}}),
+              rig.VirtualDisk(0, 130));
+
+    FailCall(HostCall::List, ALWAYS, 1);
+    DestroyOrphans();
+    ClearFaults();
+    EXPECT_THAT(Published(), SizeIs(6));
+
+    DestroyOrphans();
+    EXPECT_THAT(Published(), SizeIs(5));
+    EXPECT_FALSE(rig.VirtualDisk(0, 240));
+}
+
+}  // namespace
+}  // namespace standin
