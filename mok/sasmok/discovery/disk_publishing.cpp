@@ -5,6 +5,7 @@
 #include "platform/host/disk_masks.h"
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
+#include "sasmok/core/state_word.h"
 #include "sasmok/properties/free_space.h"
 #include "sasmok/properties/physical_disk.h"
 
@@ -72,7 +73,8 @@ void StoreDisk(const DeviceWalk& walk, SDOConfig* disk, const SDOConfig* enclosu
     checkAndremoveDisk(disk);
     const bool stored = enclosure ? StoreUnder(disk, enclosure) : walk.StoreUnderChannel(disk);
     const u32 attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32);
-    if (stored && (attributes & kPredictedAtStart) == kPredictedAtStart) {
+    // The mark stays on the stored disk, but is news only once.
+    if (stored && ReportsAlertsOnStart() && (attributes & kPredictedAtStart) == kPredictedAtStart) {
         PostAlert("pdDiscover", SS_ALERT_PREDICTIVE_FAILURE, 0, disk);
     }
 }
