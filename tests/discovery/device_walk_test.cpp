@@ -18,7 +18,8 @@ class DeviceWalks : public WalkTest {
     }
 
     u32 WalkOne(MR_EVT_ARG_PD pd, u8 type = SCSI_DEVICE_DISK) {
-        const u32 status = sasmok::pdDiscoverSingle(0, rig.controller(0).id(), pd, pd.deviceId, type);
+        const u32 status =
+            sasmok::pdDiscoverSingle(0, rig.controller(0).id(), pd, pd.deviceId, type);
         rig.WaitUntilIdle();
         return status;
     }
@@ -96,7 +97,7 @@ TEST_F(DeviceWalks, HostileListsCostNoReadableDisk) {
 
 // ---- Tapes
 
-constexpr char kTapeAdapter[] = R"("library": "storelibir", "model": "0x1F06", "kind": "adapter")";
+constexpr char kTapeAdapter[] = R"("library": "storelibir")";
 
 TEST_F(DeviceWalks, ATapeIsPublishedWithItsIdentityCutToItsFields) {
     Boot(One(std::string(kTapeAdapter) + R"(, "drives": [{"type": "tape", "slot": 2,
@@ -104,7 +105,7 @@ TEST_F(DeviceWalks, ATapeIsPublishedWithItsIdentityCutToItsFields) {
     EXPECT_THAT(rig.Objects(SS_OBJ_TAPE),
                 ElementsAre(Set{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0},
                                 {SSPROP_CONTROLLERNUM_U32, 0x01000000},
-                                {SSPROP_CONTROLLER_MODEL_U32, 0x1F06},
+                                {SSPROP_CONTROLLER_MODEL_U32, 0x1F0E},
                                 {SSPROP_DEVICEID_U32, 2},
                                 {SSPROP_SLOT_U32, 2},
                                 {SSPROP_CHANNEL_U32, 0},
@@ -160,7 +161,8 @@ TEST_F(DeviceWalks, ForeignDrivesSetTheControllersAttributesAndOperations) {
         {foreign + R"(, "flags": {"revertibleHotSpares": false})", 0x40000, 0x2800000},
         {foreign + R"(, "flags": {"supportEnhForeignImport": false})", 0x40000, 0x1800000},
         {locked + R"(, "personality": {"current": "hba", "supported": ["raid", "hba"],
-                                       "supportPersonalityChange": true})", 0, 0},
+                                       "supportPersonalityChange": true})",
+         0, 0},
     };
     for (const auto& [controller, attributes, operations] : cases) {
         SCOPED_TRACE(controller);

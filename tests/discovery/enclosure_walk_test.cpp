@@ -23,23 +23,23 @@ class EnclosureWalk : public WalkTest {
 
 TEST_F(EnclosureWalk, AnEnclosureIsPublishedForTheHostsProvider) {
     Boot(Plain(R"("enclosures": [{"productId": "SHELF-A12", "index": 4, "connector": 1}])"));
-    EXPECT_EQ(rig.Enclosure(0, 1, 0), (Set{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0},
-                                           {SSPROP_CONTROLLERNUM_U32, 0},
-                                           {SSPROP_OWNER_PLUGIN_U32, 5},
-                                           {SSPROP_OBJECT_TYPE_U32, 0x308},
-                                           {SSPROP_BUS_PROTOCOL_U32, 8},
-                                           {SSPROP_DEVICEID_U32, 32},
-                                           {SSPROP_ENCLOSURE_INDEX_U32, 4},
-                                           {SSPROP_ENCLOSUREID_U32, 0},
-                                           {SSPROP_CHANNEL_U32, 1},
-                                           {SSPROP_METHOD_MASK_U32, 0},
-                                           {SSPROP_CURRENT_METHOD_MASK_U32, 0},
-                                           {SSPROP_ATTRIBUTES_MASK_U32, 0},
-                                           {SSPROP_ENCLOSURE_TYPE_U32, 7},
-                                           {SSPROP_PRODUCT_ID_STRING, "SHELF-A12"},
-                                           {SSPROP_ENCLOSURE_MULTIPATH_U32, 0},
-                                           {SSPROP_NEXUS_LIST_U32,
-                                            std::vector<u32>{0x6018, 0x6009, 0x600D}}}));
+    EXPECT_EQ(rig.Enclosure(0, 1, 0),
+              (Set{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0},
+                   {SSPROP_CONTROLLERNUM_U32, 0},
+                   {SSPROP_OWNER_PLUGIN_U32, 5},
+                   {SSPROP_OBJECT_TYPE_U32, 0x308},
+                   {SSPROP_BUS_PROTOCOL_U32, 8},
+                   {SSPROP_DEVICEID_U32, 32},
+                   {SSPROP_ENCLOSURE_INDEX_U32, 4},
+                   {SSPROP_ENCLOSUREID_U32, 0},
+                   {SSPROP_CHANNEL_U32, 1},
+                   {SSPROP_METHOD_MASK_U32, 0},
+                   {SSPROP_CURRENT_METHOD_MASK_U32, 0},
+                   {SSPROP_ATTRIBUTES_MASK_U32, 0},
+                   {SSPROP_ENCLOSURE_TYPE_U32, 7},
+                   {SSPROP_PRODUCT_ID_STRING, "SHELF-A12"},
+                   {SSPROP_ENCLOSURE_MULTIPATH_U32, 0},
+                   {SSPROP_NEXUS_LIST_U32, std::vector<u32>{0x6018, 0x6009, 0x600D}}}));
 }
 
 TEST_F(EnclosureWalk, TheEnclosureIndexGoesByModelAndEnumeration) {
@@ -128,12 +128,24 @@ TEST_F(EnclosureWalk, EachConnectorWithEnclosedDisksGetsAnEnclosure) {
     } cases[] = {
         {"made up", 0, false, R"({"portBitmap": 1})", {"0:0 #32"}, {"0:0:0 #0"}},
         {"made up on the second", 0, false, R"({"portBitmap": 16})", {"1:0 #32"}, {"1:0:0 #0"}},
-        {"copied to the second", 0, true, R"({"portBitmap": 1}, {"portBitmap": 16})",
-         {"0:0 #32", "1:0 #32"}, {"0:0:0 #0", "1:0:1 #1"}},
-        {"copied to the first", 1, true, R"({"portBitmap": 1}, {"portBitmap": 16})",
-         {"0:0 #32", "1:0 #32"}, {"0:0:0 #0", "1:0:1 #1"}},
-        {"moved to the first", 1, true, R"({"portBitmap": 1})",
-         {"0:0 #32", "1:0 #32"}, {"0:0:0 #0"}},
+        {"copied to the second",
+         0,
+         true,
+         R"({"portBitmap": 1}, {"portBitmap": 16})",
+         {"0:0 #32", "1:0 #32"},
+         {"0:0:0 #0", "1:0:1 #1"}},
+        {"copied to the first",
+         1,
+         true,
+         R"({"portBitmap": 1}, {"portBitmap": 16})",
+         {"0:0 #32", "1:0 #32"},
+         {"0:0:0 #0", "1:0:1 #1"}},
+        {"moved to the first",
+         1,
+         true,
+         R"({"portBitmap": 1})",
+         {"0:0 #32", "1:0 #32"},
+         {"0:0:0 #0"}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.what);
@@ -143,9 +155,10 @@ TEST_F(EnclosureWalk, EachConnectorWithEnclosedDisksGetsAnEnclosure) {
         EXPECT_EQ(rig.Discover().status, 0u);
         EXPECT_EQ(Enclosures(), each.enclosures);
         EXPECT_EQ(Disks(), each.disks);
-        EXPECT_THAT(rig.Object(SS_OBJ_ENCLOSURE, {}), HasProperties({{SSPROP_ENCLOSURE_TYPE_U32, 1},
-                                                                    {SSPROP_STATE_U64, 1},
-                                                                    {SSPROP_STATUS_U32, 2}}));
+        EXPECT_THAT(
+            rig.Enclosure(0, *rig.Disk(0, 0).U32(SSPROP_CHANNEL_U32), 0),
+            HasProperties(
+                {{SSPROP_ENCLOSURE_TYPE_U32, 1}, {SSPROP_STATE_U64, 1}, {SSPROP_STATUS_U32, 2}}));
     }
 }
 

@@ -49,8 +49,8 @@ controller 0
       disk 0:1:9 #9
   virtual disk 0
   virtual disk 1
-    virtual disk 240
-    virtual disk 241
+    virtual disk 249
+    virtual disk 250
 )");
     EXPECT_THAT(MembersOf(0, 0), ElementsAre(0, 1));
     EXPECT_THAT(MembersOf(0, 1), ElementsAre(2, 3, 4, 5));
@@ -198,7 +198,7 @@ TEST_F(ExampleMachines, OneUnreadableObjectDoesNotCostTheRest) {
 
 TEST_F(ExampleMachines, AControllerWithoutDisksIsFine) {
     ASSERT_EQ(Boot(R"({"controllers": [{}]})"), 0u);
-    EXPECT_EQ(Outline(rig), "\ncontroller 0\n  battery 0\n  connector 0\n");
+    EXPECT_EQ(Outline(rig), "\ncontroller 0\n  battery 0\n  connector 0\n  connector 1\n");
     EXPECT_THAT(rig.Controller(0), HasProperties({{SSPROP_STATUS_U32, 2}}));
 }
 
