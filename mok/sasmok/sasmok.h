@@ -3,7 +3,8 @@
 // Host threads, the event thread and the scheduler thread all use it. Plain fields are written by
 // Initialize before any of them can look; every other field is atomic or names its lock.
 //
-// Lock order: `discoveryMutex`, then `mutex`, then the queues' and the store's own locks.
+// Lock order: `discoveryMutex`, then `mutex`, then the queues' and the store's own locks. Commands
+// and the libraries' callbacks wait for `mutex` on their way in, so no request is sent under it.
 #pragma once
 
 #include <array>

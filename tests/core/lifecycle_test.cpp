@@ -28,6 +28,25 @@ class Lifecycle : public PluginTest {
         EXPECT_EQ(Alive(Resource::Thread), 0);
         EXPECT_EQ(Alive(Resource::MemoryBlock), 0);
     }
+
+    // One life of the plug-in for each n, until the n-th fault no longer strikes; returns that n.
+    u32 LiveThroughEachFault(auto&& failNth) {
+        for (u32 nth = 1;; ++nth) {
+            SCOPED_TRACE(nth);
+            rig.Load(OneController());
+            failNth(nth);
+            if (rig.Initialize() == 0) {
+                PlantController(0, 0, 0x1F47);
+            } else {
+                ExpectNoStateAndNoThread();
+            }
+            EXPECT_EQ(rig.Stop(), 0u);
+            EXPECT_EQ(rig.Terminate(), 0u);
+            const bool injected = FaultsInjected() > 0;
+            EXPECT_EQ(rig.Leftovers(), "");
+            if (!injected || HasFailure()) return nth;
+        }
+    }
 };
 
 TEST_F(Lifecycle, LibrariesAreInitialisedAndExitedInOrder) {
@@ -107,23 +126,12 @@ TEST_F(Lifecycle, ThreadsThatComeUpTooLateAreStoppedAgain) {
 }
 
 TEST_F(Lifecycle, AnyOneAllocationMayFailFromInitializeToTerminate) {
-    for (u64 nth = 1;; ++nth) {
-        SCOPED_TRACE(nth);
-        rig.Load(OneController());
-        FailAllocation(nth);
-        if (rig.Initialize() == 0) {
-            PlantController(0, 0, 0x1F47);
-        } else {
-            ExpectNoStateAndNoThread();
-        }
-        EXPECT_EQ(rig.Stop(), 0u);
-        EXPECT_EQ(rig.Terminate(), 0u);
-        const bool injected = FaultsInjected() > 0;
-        ASSERT_EQ(rig.Leftovers(), "");
-        if (!injected) {
-            EXPECT_GT(nth, 20u);
-            break;
-        }
+    EXPECT_GT(LiveThroughEachFault(FailAllocation), 20u);
+}
+
+TEST_F(Lifecycle, AnyOneSignalOrLockMayFailFromInitializeToTerminate) {
+    for (const HostCall call : {HostCall::EventSet, HostCall::MutexLock}) {
+        EXPECT_GT(LiveThroughEachFault([call](u32 nth) { FailCall(call, 1, nth - 1); }), 4u);
     }
 }
 

@@ -11,8 +11,11 @@ namespace standin {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::Ge;
 using testing::IsEmpty;
+using testing::Le;
 
 // Counts its runs, asks for `interval` if that is given, and answers `first`, then `later`.
 struct Probe {
@@ -75,6 +78,27 @@ TEST_F(Scheduler, NeitherAZeroNorAHugeIntervalEndsTheTimer) {
     Submit(0, {&runs, 0});
     EXPECT_GE(RunsAfter(10s), 10);
     EXPECT_EQ(otherRuns, 1);
+}
+
+// Setting the timer costs a tick of a second, which makes the other item the soonest, and so on.
+// Each gives up after a hundred runs, so that such a chase fails the test and does not hang it.
+TEST_F(Scheduler, ItemsWithShortIntervalsDoNotChaseEachOther) {
+    const auto limited = [](void* context, s32* nextInterval) {
+        RunProbe(context, nextInterval);
+        return *static_cast<Probe*>(context)->runs < 100 ? 1 : 0;
+    };
+    ASSERT_TRUE(sasmok::Schedule(2, limited, Probe{&otherRuns, 2}));
+    rig.WaitUntilIdle();
+    ASSERT_TRUE(sasmok::Schedule(1, limited, Probe{&runs, 1}));
+    EXPECT_THAT(RunsAfter(12s), AllOf(Ge(12), Le(30)));
+    EXPECT_THAT(otherRuns.load(), AllOf(Ge(6), Le(15)));
+}
+
+TEST_F(Scheduler, ALostSignalDoesNotLeaveTheTimerAsleep) {
+    FailCall(HostCall::EventSet, 1);
+    Submit(10, {&runs, 10});
+    EXPECT_TRUE(rig.Logged("Event Set failed: set timer"));
+    EXPECT_EQ(RunsAfter(35s), 4);
 }
 
 TEST_F(Scheduler, OnlyOneKeepsANewItemButAnythingExceptZeroKeepsAnOldOne) {

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include "sasmok/core/clock.h"
 #include "sasmok/core/log.h"
 
 namespace sasmok {
+namespace {
+
+constexpr char kThread[] = "BtmWorkItemProcessingTask";
+
+}  // namespace
 
 void FreeWorkItem(_BTM_WORKITEM* item) {
     if (item->func_ptr && item->mem_ptr) SMFreeMem(item->mem_ptr);
@@ -14,13 +20,16 @@ void FreeWorkItem(_BTM_WORKITEM* item) {
 int Agenda::Run(_BTM_WORKITEM* item) const {
     s32& interval = item->TimeIntervalForExecution;
     int result = WORK_ITEM_KEEP;  // a monitor that runs out of memory once must not die of it
-    Contained("BtmWorkItemProcessingTask",
-              [&] { result = item->func_ptr(item->mem_ptr, &interval); });
+    Contained(kThread, [&] { result = item->func_ptr(item->mem_ptr, &interval); });
     if (interval < 1) interval = std::max(fallbackInterval_, 1);
     return result;
 }
 
 void Agenda::Admit(WorkItem item) {
+    // An item must not be lost for want of a place: the threads end only through the stop wait.
+    PollUntil([this] {
+        return Contained(kThread, [this] { entries_.reserve(entries_.size() + 1); }) == 0;
+    });
     const int result = Run(item.get());
     if (result == WORK_ITEM_KEEP) {
         entries_.push_back({std::move(item), true});

@@ -7,6 +7,9 @@
 
 namespace sasmok {
 
+inline constexpr s32 MILLISECONDS_PER_SECOND = 1000;
+inline constexpr u32 SECONDS_PER_MINUTE = 60;
+
 // The system's uptime in whole seconds, or 0 when it cannot be read.
 void TimeIntervalSnapshot(s32* seconds);
 void TimeIntervalSnapshotEX(u64* seconds);

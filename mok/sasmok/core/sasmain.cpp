@@ -39,7 +39,7 @@ u32 Discover(const _mokmulti* in, const _mokmulti* out) {
 
     u64 uptime = 0;
     TimeIntervalSnapshotEX(&uptime);
-    cache->LastDiscoveryTimeInMinutes = uptime / 60;
+    cache->LastDiscoveryTimeInMinutes = uptime / SECONDS_PER_MINUTE;
 
     // Held until the state word is cleared, so that only one Discover can be the first.
     const std::lock_guard lock(cache->discoveryMutex);

@@ -52,13 +52,17 @@ void Serve(WorkItem request, Agenda* agenda) {
 void Rearm(const Agenda& agenda, Timer* timer, const _BTM_WORKITEM** armed) {
     const _BTM_WORKITEM* soonest = agenda.Soonest();
     const s32 current = timer->Wait();
-    if (soonest && soonest == *armed && current != TIMER_SLEEP) {
-        DebugPrint("SASMOK:BtmWorkItemProcessingTask: Current Wait time still valid (%d)", current);
-        return;
-    }
     const s32 wait = soonest ? TimerWaitFor(soonest->TimeIntervalForExecution) : TIMER_SLEEP;
-    DebugPrint("SASMOK:BtmWorkItemProcessingTask: Setting New Wait time (%d)", wait);
-    timer->SetWait(wait);
+    const bool sameItem = soonest && soonest == *armed && current != TIMER_SLEEP;
+    // Setting the timer yields a tick of a second at once. If a running one-second wait were set
+    // anew, two items that fall due by turns would keep each other running without any sleep.
+    const bool sameSecond = wait == current && wait == TimerWaitFor(1);
+    if (sameItem || sameSecond) {
+        DebugPrint("SASMOK:BtmWorkItemProcessingTask: Current Wait time still valid (%d)", current);
+    } else {
+        DebugPrint("SASMOK:BtmWorkItemProcessingTask: Setting New Wait time (%d)", wait);
+        timer->SetWait(wait);
+    }
     *armed = soonest;
 }
 

@@ -8,6 +8,7 @@ namespace sasmok {
 namespace {
 
 constexpr u32 kValueCapacity = 64;
+constexpr u32 kRequirementCapacity = 20;
 constexpr Setting kDiscoverInterval{SETTINGS_GENERAL, "MokDiscoverIntervalInMinutes",
                                     kValueCapacity};
 constexpr Setting kLogCopies{SETTINGS_GENERAL, "Autologfilecount", 5, SSGetPrivateIniValue2};
@@ -88,8 +89,8 @@ void ReadReportStartUpEvents(bool defaulted) {
 // the read, or SS_STATUS_ERROR for a value without a count.
 u32 ReadRequirement(const char* key, u32* count, u32* warningLevel) {
     std::string value;
-    const u32 status =
-        ReadSetting({SETTINGS_PROTECTION_POLICIES, key, 20, SSGetPrivateIniValue2}, &value);
+    const u32 status = ReadSetting(
+        {SETTINGS_PROTECTION_POLICIES, key, kRequirementCapacity, SSGetPrivateIniValue2}, &value);
     if (status != SS_STATUS_SUCCESS) return status;
     const std::vector<std::string> parts = Tokenize(value, ",");
     if (parts.empty()) {

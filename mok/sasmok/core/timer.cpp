@@ -27,6 +27,14 @@ void WriteWait(_TT_THREAD_DATA& shared, s32 wait) {
     }
 }
 
+bool Wake(_TT_THREAD_DATA& shared) {
+    const u32 status = SMEventSet(shared.event_handle.get());
+    if (status != 0) {
+        DebugPrint("SASMOK:BtmWorkItemProcessingTask: Event Set failed: set timer (%u)", status);
+    }
+    return status == 0;
+}
+
 // The order to end may have come just as the wait ran out, and must survive.
 void MarkRunOut(_TT_THREAD_DATA& shared) {
     const HostLock lock(shared.lock_handle);
@@ -51,7 +59,7 @@ void OnWoken(_TT_THREAD_DATA& shared, s32 wait, s32 secondsSlept) {
 void OnRunOut(_TT_THREAD_DATA& shared, s32 wait) {
     MarkRunOut(shared);
     DebugPrint("SASMOK:BtmTimerTickTask: TIMED OUT %d", wait);
-    TellScheduler(std::max(wait / 1000, 1), kTimeoutNotSent);
+    TellScheduler(std::max(wait / MILLISECONDS_PER_SECOND, 1), kTimeoutNotSent);
 }
 
 void SleepOnce(_TT_THREAD_DATA& shared, s32 wait) {
@@ -90,10 +98,8 @@ s32 Timer::Wait() { return ReadWait(shared_); }
 
 void Timer::SetWait(s32 wait) {
     WriteWait(shared_, wait);
-    const u32 status = SMEventSet(shared_.event_handle.get());
-    if (status != 0) {
-        DebugPrint("SASMOK:BtmWorkItemProcessingTask: Event Set failed: set timer (%u)", status);
-    }
+    // A timer that sleeps until woken would never learn of the wait, nor of the order to end.
+    PollUntil([this] { return Wake(shared_); });
 }
 
 }  // namespace sasmok

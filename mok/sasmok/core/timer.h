@@ -6,6 +6,7 @@
 #include <atomic>
 #include <limits>
 
+#include "sasmok/core/clock.h"
 #include "sasmok/core/sync.h"
 #include "sasmok/core/thread.h"
 
@@ -17,7 +18,8 @@ inline constexpr s32 TIMER_END = 0;
 
 // The wait for an interval. It is never one of the two above, whatever the interval.
 constexpr s32 TimerWaitFor(s32 seconds) {
-    return std::clamp(seconds, 1, std::numeric_limits<s32>::max() / 1000) * 1000;
+    constexpr s32 longest = std::numeric_limits<s32>::max() / MILLISECONDS_PER_SECOND;
+    return std::clamp(seconds, 1, longest) * MILLISECONDS_PER_SECOND;
 }
 
 // What the two threads share.
