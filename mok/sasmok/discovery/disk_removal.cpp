@@ -53,7 +53,7 @@ bool StoredWithAttribute(const SDOConfig* keys, u32 attribute) {
 void RemoveOutdatedProperties(const SDOConfig* keys, u64 state) {
     std::vector<PropertyId> ids{SSPROP_PROGRESS_U32};
     const auto add = [&](std::span<const PropertyId> more) {
-        ids.insert(ids.end(), more.begin(), more.end());
+        for (const PropertyId id : more) ids.push_back(id);
     };
     if (state == SS_STATE_REMOVED) ids.push_back(SSPROP_SMART_REMINDER_COUNTDOWN_U32);
     if (FindU32(Retrieve(keys).get(), SSPROP_BUS_PROTOCOL_U32) == SS_BUS_SATA) add(kSataOrigin);
