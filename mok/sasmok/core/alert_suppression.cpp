@@ -11,7 +11,6 @@
 namespace sasmok {
 namespace {
 
-constexpr u64 kSecondsPerHour = 3600;
 constexpr u64 kWindowHours = 24;
 
 enum _ADISK_ALERT_SUPPRESSION_BIT : u8 {
@@ -43,7 +42,7 @@ _ADISK_ALERT_SUPPRESSION_BIT BitOf(u32 alert) {
 u64 UptimeHour() {
     u64 seconds = 0;
     TimeIntervalSnapshotEX(&seconds);
-    return seconds / kSecondsPerHour;
+    return seconds / SECONDS_PER_HOUR;
 }
 
 std::string TridOf(const SDOConfig* disk) {

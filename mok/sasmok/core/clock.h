@@ -9,6 +9,8 @@ namespace sasmok {
 
 inline constexpr s32 MILLISECONDS_PER_SECOND = 1000;
 inline constexpr u32 SECONDS_PER_MINUTE = 60;
+inline constexpr u32 SECONDS_PER_HOUR = 60 * SECONDS_PER_MINUTE;
+inline constexpr u32 SECONDS_PER_DAY = 24 * SECONDS_PER_HOUR;
 
 // The system's uptime in whole seconds, or 0 when it cannot be read.
 void TimeIntervalSnapshot(s32* seconds);

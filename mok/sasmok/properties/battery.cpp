@@ -5,6 +5,7 @@
 
 #include "platform/host/controller_masks.h"
 #include "platform/storelib/battery.h"
+#include "sasmok/core/clock.h"
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
@@ -14,8 +15,6 @@
 
 namespace sasmok {
 namespace {
-
-constexpr u32 kSecondsPerHour = 3600;
 
 struct Health {
     u64 state;
@@ -94,8 +93,9 @@ LearnMode LearnModeOf(u8 autoLearnMode) {
 }
 
 u32 HoursToNextLearn(const MR_BBU_PROPERTIES& properties, u32 now) {
-    const u32 delayed = properties.nextLearnTime + properties.learnDelayInterval * kSecondsPerHour;
-    if (properties.nextLearnTime >= now || delayed >= now) return (delayed - now) / kSecondsPerHour;
+    const u32 delayed = properties.nextLearnTime + properties.learnDelayInterval * SECONDS_PER_HOUR;
+    if (properties.nextLearnTime >= now || delayed >= now)
+        return (delayed - now) / SECONDS_PER_HOUR;
     DebugPrint("SASMOK:GetBatteryProps: learn should be active");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <ctime>
 
+#include "sasmok/core/clock.h"
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/settings.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr Setting kIntervalDays{"SSDSmartInterval", "DAY", 4, SSGetPrivateIniValue2};
 constexpr Setting kWearThreshold{SETTINGS_GENERAL, "RRWEThresholdSasSata", 5};
 
-constexpr u32 kSecondsPerDay = 24 * 60 * 60;
 constexpr u16 kSmartDataTimeout = 2;
 constexpr size_t kPageListSize = 32;
 constexpr size_t kLogPageSize = 512;
@@ -91,7 +91,7 @@ std::optional<u32> LifeCheckDue(const LifeSchedule& schedule) {
     DebugPrint("SASMOK:%s: past = %u", schedule.caller, past);
     DebugPrint("SASMOK:%s: present = %u", schedule.caller, now);
     // After the clock was set back the difference wraps, and the check is due at once.
-    if (now - past < IntervalInDays(schedule) * kSecondsPerDay) return std::nullopt;
+    if (now - past < IntervalInDays(schedule) * SECONDS_PER_DAY) return std::nullopt;
     return now;
 }
 
