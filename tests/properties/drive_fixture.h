@@ -20,7 +20,11 @@ class DriveTest : public InternalsTest {
     static constexpr size_t kNvmeData = 228;
 
     static Drive NewDrive(u8 interface, u8 media = MR_PD_MEDIA_SSD) {
-        return {.deviceId = kDeviceId, .enclosure = 32, .slot = 3, .interface = interface, .media = media};
+        return {.deviceId = kDeviceId,
+                .enclosure = 32,
+                .slot = 3,
+                .interface = interface,
+                .media = media};
     }
 
     // Starts afresh with this drive. `disk` becomes what the disk reader knows before it asks.
@@ -33,10 +37,17 @@ class DriveTest : public InternalsTest {
         cid = controller.id;
         const bool isSas = drive.interface == MR_PD_INTERFACE_SAS;
         bus = isSas ? SS_BUS_SAS : drive.SpeaksAta() ? SS_BUS_SATA : SS_BUS_PCIE;
-        disk = {{SSPROP_CONTROLLERNUM_U32, cid}, {SSPROP_CONTROLLER_MODEL_U32, 0x1F0E},
+        disk = {{SSPROP_CONTROLLERNUM_U32, cid},  {SSPROP_CONTROLLER_MODEL_U32, 0x1F0E},
                 {SSPROP_DEVICEID_U32, kDeviceId}, {SSPROP_BUS_PROTOCOL_U32, bus},
-                {SSPROP_ENCLOSUREID_U32, 1},      {SSPROP_SLOT_U32, 3}};
+                {SSPROP_ENCLOSUREID_U32, 1},      {SSPROP_SLOT_U32, 3},
+                {SSPROP_CHANNEL_U32, 0},          {SSPROP_OBJECT_TYPE_U32, SS_OBJ_ARRAY_DISK}};
         rig.Forget();
+    }
+
+    // `disk` becomes what the host has stored.
+    void Discover() {
+        ASSERT_EQ(rig.Discover().status, 0u);
+        disk = rig.Objects(SS_OBJ_ARRAY_DISK).at(0);
     }
 
     // Lets `reader` work on `disk`, and keeps in `added` what it added or changed.
@@ -64,16 +75,6 @@ class DriveTest : public InternalsTest {
             cdbs.emplace_back(head->cdb, head->cdb + head->cdbLength);
         }
         return cdbs;
-    }
-
-    // What was posted with the status of a health alert, whether or not the store knows the disk.
-    std::vector<u32> HealthAlerts() const {
-        const std::string post = "code = 2049; alert= ";
-        std::vector<u32> alerts;
-        for (const std::string& line : rig.LogLines("AenMethodSubmit: " + post)) {
-            alerts.push_back(std::stoul(line.substr(line.find(post) + post.size())));
-        }
-        return alerts;
     }
 
     u32 cid = 0;

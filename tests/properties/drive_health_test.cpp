@@ -99,7 +99,7 @@ TEST_F(DriveHealthTest, LifeIsPublishedAndRaisesTheAlertFromTheThresholdDown) {
             Run(sasCheckSMARTSSDAttributes, cid);
             EXPECT_EQ(added, (Set{{SSPROP_LIFE_REMAINING_U32, row.life},
                                   {SSPROP_LAST_LIFE_CHECK_TIME_U32, kNow}}));
-            EXPECT_EQ(HealthAlerts(), row.alerts);
+            EXPECT_EQ(rig.Alerts(), row.alerts);
         }
     }
 }
@@ -114,7 +114,7 @@ TEST_F(DriveHealthTest, LifeThatWasNotReadIsNeitherPublishedNorAlerted) {
     AbortAtaCommands();
     Run(sasCheckSMARTSSDAttributes, cid);
     EXPECT_EQ(added, Set());
-    EXPECT_THAT(HealthAlerts(), IsEmpty());
+    EXPECT_THAT(rig.Alerts(), IsEmpty());
 }
 
 TEST_F(DriveHealthTest, ADriveWithoutLifePageIsAskedOnlyOnce) {
@@ -125,6 +125,17 @@ TEST_F(DriveHealthTest, ADriveWithoutLifePageIsAskedOnlyOnce) {
     EXPECT_EQ(added, (Set{{SSPROP_NO_LIFE_PAGE_U8, 1}}));
     Run(sasCheckSMARTSSDAttributes, cid);
     EXPECT_THAT(Cdbs(), ElementsAre(Bytes{0x4D, 0, 0x40, 0, 0, 0, 0, 0, 0x20, 0}));
+}
+
+TEST_F(DriveHealthTest, AFailedPageListEndsTheChecksButAFailedLifePageDoesNot) {
+    for (const auto& [passed, marked] : {std::pair{0u, true}, {1u, false}}) {
+        Plug(Worn(MR_PD_INTERFACE_SAS, 77));
+        Refuse(SL_SCSI_PASSTHRU, MFI_STAT_SCSI_DONE_WITH_ERROR, 1, passed);
+        Run(sasCheckSMARTSSDAttributes, cid);
+        Run(sasCheckSMARTSSDAttributes, cid);
+        EXPECT_EQ(disk.Has(SSPROP_NO_LIFE_PAGE_U8), marked);
+        EXPECT_EQ(disk.Has(SSPROP_LIFE_REMAINING_U32), !marked);
+    }
 }
 
 TEST_F(DriveHealthTest, TheLifePageIsTriedWhereThePageListIsUnknown) {

@@ -190,12 +190,13 @@ TEST_F(DriveIdentityTest, AnyShortOrFailedFruReadGivesNoTrid) {
 TEST_F(DriveIdentityTest, ADriveThatCannotBeAskedFailsAndAddsNothing) {
     for (const Drive& drive : {sas, sata, nvme}) {
         Plug(drive);
+        const Set before = disk;
         FailCall(HostCall::AllocMem);
         EXPECT_EQ(Run(sasGetAdiskFRUInfo), 2050u);
         ClearFaults();
         Refuse({}, MFI_STAT_DEVICE_NOT_FOUND);
         EXPECT_EQ(Run(sasGetAdiskFRUInfo), 2050u);
-        EXPECT_EQ(disk.Properties().size(), 6u);
+        EXPECT_EQ(disk, before);
     }
 }
 

@@ -18,10 +18,11 @@ using testing::HasSubstr;
 class IndependentDecoders : public DriveTest {
   protected:
     // Keeps the data of every reply that succeeds.
-    void Capture(SL_COMMAND command, size_t dataOffset) {
+    void Capture(const RequestMatch& command, size_t dataOffset) {
         replies.clear();
         AlterReply(command, [=, this](Reply& reply) {
-            if (reply.status == 0) replies.emplace_back(reply.data.begin() + dataOffset, reply.data.end());
+            if (reply.status == 0)
+                replies.emplace_back(reply.data.begin() + dataOffset, reply.data.end());
         });
     }
 
@@ -47,6 +48,7 @@ class IndependentDecoders : public DriveTest {
         return ContainsRegex(label + ": +" + disk.String(id).value_or("(not published)") + " *\n");
     }
 
+    const RequestMatch toTheDrive = RequestMatch(SL_SCSI_PASSTHRU).OnTarget(kDeviceId);
     TemporaryFolder folder;
     std::vector<Bytes> replies;
 };
@@ -56,10 +58,11 @@ TEST_F(IndependentDecoders, AgreeOnAStandardInquiry) {
     drive.identity = {"ACME", "SPINNER 600", "Z1X2C3V4", "A0B1"};
     drive.identity.vendorPage = false;
     Plug(drive);
-    Capture(SL_SCSI_PASSTHRU, kScsiData);
-    Run(sasmok::sasGetAdiskFRUInfo);
+    Capture(toTheDrive, kScsiData);
+    Discover();
 
-    const std::string decoded = Decode("sg_inq --vendor --inhex=", replies.at(0));
+    ASSERT_FALSE(replies.empty());
+    const std::string decoded = Decode("sg_inq --vendor --inhex=", replies.back());
     EXPECT_THAT(decoded, HasSubstr("Peripheral device type: disk"));
     EXPECT_THAT(decoded, Shows("Vendor identification", SSPROP_VENDOR_STRING));
     EXPECT_THAT(decoded, Shows("Product identification", SSPROP_PRODUCT_ID_STRING));
@@ -72,13 +75,13 @@ TEST_F(IndependentDecoders, AgreeOnTheLogPages) {
         Drive drive = NewDrive(MR_PD_INTERFACE_SAS);
         drive.health = {.predictedFailures = failing, .lifeRemaining = 0x4B};
         Plug(drive);
+        Capture(toTheDrive, kScsiData);
+        Discover();
         Run(sasmok::sasGetAdiskSMARTInfo);
-        Capture(SL_SCSI_PASSTHRU, kScsiData);
-        Run(sasmok::sasCheckSMARTSSDAttributes, cid);
 
         EXPECT_THAT(Decode("sg_logs --in=", replies.at(0)), ContainsRegex("0x2f +Informational"));
         const std::string decoded = Decode("sg_logs --in=", replies.at(1));
-        EXPECT_EQ(disk.Has(SSPROP_ATTRIBUTES_MASK_U32), failing);
+        EXPECT_EQ(disk[SSPROP_STATUS_U32], failing ? 3 : 2);
         EXPECT_THAT(decoded, HasSubstr(failing ? "IE asc = 0x5d," : "IE asc = 0x0,"));
         // The life parameter is the maker's own, so the tool finds it but shows only its bytes.
         EXPECT_EQ(disk[SSPROP_LIFE_REMAINING_U32], 0x4B);
@@ -88,13 +91,13 @@ TEST_F(IndependentDecoders, AgreeOnTheLogPages) {
 
 TEST_F(IndependentDecoders, AgreeOnAtaIdentify) {
     for (const bool solidStateWithCache : {false, true}) {
-        Drive drive = NewDrive(MR_PD_INTERFACE_SATA, solidStateWithCache ? MR_PD_MEDIA_SSD : MR_PD_MEDIA_HDD);
+        Drive drive =
+            NewDrive(MR_PD_INTERFACE_SATA, solidStateWithCache ? MR_PD_MEDIA_SSD : MR_PD_MEDIA_HDD);
         drive.identity = {"", "ACME QUIET 480G", "Q1W2E3R4T", "FW12345"};
         drive.health.writeCache = solidStateWithCache;
         Plug(drive);
-        disk.Put(SSPROP_STATE_U64, SS_STATE_NON_RAID);
         Capture(SL_STP_PASSTHRU, kStpData);
-        Run(sasmok::sasGetAdiskFRUInfo);
+        Discover();
         Run(sasmok::getSATAdiskCache, 0x1F47);
 
         const std::string decoded = Decode("hdparm --Istdin <", replies.at(0), 2);

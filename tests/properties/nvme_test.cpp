@@ -28,7 +28,7 @@ TEST_F(NvmeTest, TheHealthIsThatOfTheDriveWithAllSixteenBitsOfTheId) {
     EXPECT_EQ(added, (Set{{SSPROP_LIFE_REMAINING_U32, 83},
                           {SSPROP_AVAILABLE_SPARE_U32, 64},
                           {SSPROP_LAST_LIFE_CHECK_TIME_U32, kNow}}));
-    EXPECT_THAT(HealthAlerts(), IsEmpty());
+    EXPECT_THAT(rig.Alerts(), IsEmpty());
 
     const Bytes sent = rig.Requests().at(0).sent;
     ASSERT_EQ(sent.size(), 228u + 512);
@@ -59,10 +59,11 @@ TEST_F(NvmeTest, SpareAndWearAreHeldAgainstTheirThresholds) {
         SCOPED_TRACE(&row - cases);
         PlugNvme({}, row.settings);
         Patch(SL_NVME_ENCAP_PASSTHRU, kNvmeData + 3, {row.spare, row.ownThreshold, row.used});
-        Check();
-        EXPECT_EQ(HealthAlerts(), row.alerts);
-        EXPECT_EQ(added[SSPROP_LIFE_REMAINING_U32], row.life);
-        EXPECT_THAT(added, Lacks({SSPROP_STATE_U64, SSPROP_STATUS_U32}));
+        Discover();
+        EXPECT_EQ(rig.Alerts(), row.alerts);
+        EXPECT_THAT(disk, HasProperties({{SSPROP_LIFE_REMAINING_U32, row.life},
+                                         {SSPROP_STATE_U64, 0x1000},
+                                         {SSPROP_STATUS_U32, 2}}));
     }
 }
 
@@ -73,20 +74,20 @@ TEST_F(NvmeTest, TheLastCriticalWarningDecidesTheState) {
         u32 status, attributes;
         std::vector<u32> alerts;
     } cases[] = {
-        {0x08, 0x80000000000000, 4, 0x40, {0x984}},
-        {0x09, 0x1, 3, 0x840, {0x984, 0x988, 0x82E}},
-        {0x10, 0x2, 4, 0x40, {0x98B}},
-        {0x04, 0x2, 4, 0x40, {0x98A}},
-        {0xFF, 0x20, 4, 0x840, {0x984, 0x988, 0x82E, 0x98B, 0x98A, 0x989}},
+        {0x08, 0x80000000000000, 4, 0x2600, {0x984}},
+        {0x09, 0x1, 3, 0x2E00, {0x984, 0x988, 0x82E}},
+        {0x10, 0x2, 4, 0x2600, {0x98B}},
+        {0x04, 0x2, 4, 0x2600, {0x98A}},
+        {0xFF, 0x20, 4, 0x2E00, {0x984, 0x988, 0x82E, 0x98B, 0x98A, 0x989}},
     };
     for (const auto& row : cases) {
         PlugNvme({.criticalWarning = row.warnings});
-        disk.Put(SSPROP_ATTRIBUTES_MASK_U32, 0x40);
-        Check();
-        EXPECT_EQ(HealthAlerts(), row.alerts);
+        Discover();
+        EXPECT_EQ(rig.Alerts(), row.alerts);
         EXPECT_THAT(disk, HasProperties({{SSPROP_STATE_U64, row.state},
                                          {SSPROP_STATUS_U32, row.status},
                                          {SSPROP_ATTRIBUTES_MASK_U32, row.attributes}}));
+        EXPECT_EQ(disk.Type(SSPROP_STATE_U64), 0x9);
     }
 }
 
@@ -97,7 +98,7 @@ TEST_F(NvmeTest, WithinADayOnlyTheFiguresAreRefreshed) {
     EXPECT_EQ(added, (Set{{SSPROP_LIFE_REMAINING_U32, 100}, {SSPROP_AVAILABLE_SPARE_U32, 100}}));
     SetWallTime(kNow + 1);
     Check();
-    EXPECT_THAT(HealthAlerts(), ElementsAre(0x989));
+    EXPECT_THAT(rig.Alerts(), ElementsAre(0x989));
 }
 
 TEST_F(NvmeTest, AFailedCommandChangesNothingAndIsDumpedWithinItsBuffers) {

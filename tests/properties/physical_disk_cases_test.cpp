@@ -134,12 +134,15 @@ TEST_F(DiskReader, TheAdministratorCanTolerateUncertifiedDrives) {
 
 TEST_F(DiskReader, AnNvmeDriveThatPredictsItsFailureStaysFlagged) {
     Boot(With(R"({"interface": "nvme", "media": "ssd", "criticalWarning": 1})"));
-    const Set flagged{{SSPROP_STATUS_U32, 3},
-                      {SSPROP_ATTRIBUTES_MASK_U32, 0x2C00},
-                      {SSPROP_CURRENT_METHOD_MASK_U32, 0x4400003}};
+    const Set flagged{{SSPROP_STATUS_U32, 3}, {SSPROP_ATTRIBUTES_MASK_U32, 0x2C00}};
+    const Set slot{{SSPROP_SLOT_U32, 0}};
     EXPECT_THAT(Disk(0), HasProperties(flagged));
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x988, slot), Alert(0x82E, slot)));
+
     Rediscover();
     EXPECT_THAT(Disk(0), HasProperties(flagged));
+    EXPECT_EQ(Methods(0), 0x4400003u);  // no longer fit to be a spare
+    EXPECT_THAT(rig.Notifications(), testing::Contains(Alert(0x988, slot, {"XX0PN0011234567A00"})));
 }
 
 TEST_F(DiskReader, LifeIsReadWeeklyAndNotFromAFailedDrive) {
@@ -170,19 +173,26 @@ TEST_F(DiskReader, TheWriteCacheOfNonRaidHardDisksIsRead) {
 }
 
 TEST_F(DiskReader, TheIdentityIsReadOnceAndFollowsTheDrive) {
-    Initialize(With(R"({"serial": "FROM-THE-DRIVE"})"));
-    AlterInfo(0,
-              [](MR_PD_INFO& info) { std::strcpy(info.inquiryData.serial, "FROM-THE-FIRMWARE"); });
-    rig.Discover();
-    Rediscover();
-    EXPECT_EQ(Disk(0)[SSPROP_SERIAL_NUMBER_STRING], "FROM-THE-DRIVE");
-
+    Boot(With(R"({"serial": "MOVER", "partId": "OWN"})"));
     ChangeDrive(0, [](Drive& drive) { drive.slot = 9; });
     Rediscover();
     EXPECT_THAT(rig.Requests(RequestMatch(SL_SCSI_PASSTHRU).OnTarget(0)), IsEmpty());
     EXPECT_THAT(rig.Object(SS_OBJ_ARRAY_DISK, {{SSPROP_SLOT_U32, 9}}),
-                HasProperties({{SSPROP_SERIAL_NUMBER_STRING, "FROM-THE-DRIVE"},
+                HasProperties({{SSPROP_SERIAL_NUMBER_STRING, "MOVER"},
+                               {SSPROP_TRID_STRING, "OWN"},
                                {SSPROP_VENDOR_STRING, "EXAMPLE"}}));
+}
+
+TEST_F(DiskReader, ARediscoveryTakesASasDrivesNewRevisionFromTheController) {
+    Boot(With(R"({}, {"interface": "sata"}, {"notSupported": true})"));
+    for (const u16 deviceId : {0, 1, 2}) {
+        ChangeDrive(deviceId, [](Drive& drive) { drive.identity.revision = "R200"; });
+    }
+    Rediscover();
+    EXPECT_THAT(Disk(0), HasProperties({{SSPROP_FIRMWARE_REVISION_STRING, "R200"},
+                                        {SSPROP_PRODUCT_VENDOR_STRING, "EXAMPLE MEDIA"}}));
+    EXPECT_EQ(Disk(1)[SSPROP_FIRMWARE_REVISION_STRING], "R100");
+    EXPECT_EQ(Disk(2)[SSPROP_FIRMWARE_REVISION_STRING], "R100");
 }
 
 TEST_F(DiskReader, DisksWithoutAnAddressAreNotTakenForEachOther) {

@@ -131,7 +131,7 @@ void LogSpareCandidate(const DiskFacts& facts) {
         "SASMOK:GetAdiskProps: PdInfo.state.ddf.pdType.inVD=%d\t  "
         "PdInfo.state.ddf.pdType.isForeign=%d\tPdInfo.allowedOps.makeSpare=%d newEMask=%d",
         facts.type().inVD, facts.type().isForeign, facts.info.allowedOps.makeSpare,
-        static_cast<int>(DiskAttributes(facts)));
+        static_cast<int>(CurrentDiskMethods(facts)));
 }
 
 void PublishCondition(DiskReading& disk) {

@@ -64,7 +64,8 @@ void PutVendor(DiskReading& disk, std::string_view vendor) {
     PutString(disk.set, SSPROP_VENDOR_STRING, vendor);
 }
 
-// The controller keeps the answer to an INQUIRY of its own.
+// The controller keeps the answer to an INQUIRY of its own. It stands in for a drive that gave no
+// vendor, and keeps a SAS drive's revision current after the drive itself is no longer asked.
 void FallBackOnInquiry(DiskReading& disk, bool readFailed) {
     DebugPrint(
         "SASMOK:GetAdiskProps: failed to get VendorID by standard SCSI/STP passthrus....fallback "
@@ -116,11 +117,13 @@ void DescribeLife(DiskReading& disk) {
                    {DISK_READER, kDaysBetweenLifeChecks, stored.get()});
 }
 
-// A drive is asked once. Later reads repeat its answer, which follows it to another slot.
+// A drive is asked once. Its answer is carried along, since the slot it is in now may be stored
+// with another drive's identity, or with none.
 u32 DescribeIdentity(DiskReading& disk) {
     const OwnedSet stored = FindSameDrive(disk);
     if (FindU32(stored.get(), SSPROP_FRU_READ_FLAG_U32) == kIdentityRead) {
         for (const PropertyId id : kIdentity) Copy(stored.get(), disk.set, id);
+        FallBackOnInquiry(disk, /*readFailed=*/false);
         return SS_STATUS_SUCCESS;
     }
     LogIdentityRead(stored.get());
@@ -134,10 +137,6 @@ u32 DescribeIdentity(DiskReading& disk) {
 void DescribeNvmeHealth(DiskReading& disk) {
     if (disk.busProtocol != SS_BUS_PCIE || Failed(disk)) return;
     CheckNvmeHealth(disk.set, disk.address.ctrlId, disk.address.deviceId);
-    if (U32OrZero(disk.set, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_PREDICTIVE_FAILURE) {
-        PutMask32(disk.set, SSPROP_CURRENT_METHOD_MASK_U32,
-                  CurrentDiskMethods(disk.facts) & ~DISK_ASSIGN_GLOBAL_SPARE);
-    }
 }
 
 void DescribeBridge(DiskReading& disk) {

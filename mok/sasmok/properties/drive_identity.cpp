@@ -11,7 +11,8 @@ u32 sasGetAdiskFRUInfo(SDOConfig* pArrayDisk) {
     static std::atomic<u32> calls = 0;
     DebugPrint("SASMOK:sasGetAdiskFRUInfo: entry, call %u", ++calls);
     if (!pArrayDisk) {
-        DebugPrint("SASMOK:sasGetAdiskFRUInfo: Exiting with failed. argument SDO pArrayDisk is NULL");
+        DebugPrint(
+            "SASMOK:sasGetAdiskFRUInfo: Exiting with failed. argument SDO pArrayDisk is NULL");
         return SS_STATUS_FAILED;
     }
     const std::optional<u32> protocol = FindU32(pArrayDisk, SSPROP_BUS_PROTOCOL_U32);

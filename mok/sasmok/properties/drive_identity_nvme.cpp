@@ -33,7 +33,8 @@ void PublishTrid(SDOConfig* disk, u32 enclosureId) {
     if (!slot) {
         DebugPrint("SASMOK:Get_NVMEdisk_FRUInfo: Get slot ID failed");
     } else if (GetPCIPartNumber(enclosureId, *slot, &trid) != SS_STATUS_SUCCESS) {
-        DebugPrint("SASMOK:Get_NVMEdisk_FRUInfo: GetPCIPartNumber function failed to get Part Number.");
+        DebugPrint(
+            "SASMOK:Get_NVMEdisk_FRUInfo: GetPCIPartNumber function failed to get Part Number.");
     } else {
         PutString(disk, SSPROP_TRID_STRING, trid);
     }

@@ -55,7 +55,8 @@ u32 PublishMakerPage(SDOConfig* disk, const _ZARN_UVPD_DC& page) {
     u32 status = SS_STATUS_SUCCESS;
     for (const Field& field : fields) {
         if (IsUnfilled(field.text)) {
-            DebugPrint("SASMOK:Get_SASdisk_FRUInfo: Exiting with failed.unable to Get %s.", field.name);
+            DebugPrint("SASMOK:Get_SASdisk_FRUInfo: Exiting with failed.unable to Get %s.",
+                       field.name);
             status = SS_STATUS_FAILED;
         } else {
             Publish(disk, field.id, field.text, field.nonAscii);
@@ -74,7 +75,8 @@ u32 ReadMakerPage(DeviceAddress drive, MakerPageBuffer* buffer) {
 
 u32 PublishStandardInquiry(SDOConfig* disk, DeviceAddress drive) {
     SCSI_INQUIRY_DATA inquiry{};
-    const SCSI_PAGE_CDB cdb{.opcode = SCSI_INQUIRY, .allocationLength = swap_uint16(sizeof inquiry)};
+    const SCSI_PAGE_CDB cdb{.opcode = SCSI_INQUIRY,
+                            .allocationLength = swap_uint16(sizeof inquiry)};
     const ScsiOutcome outcome =
         SendScsi(drive, {.cdb = BytesOf(cdb), .direction = SL_DIR_BOTH}, BytesOf(inquiry));
     if (outcome.status != MFI_STAT_OK) {

@@ -93,7 +93,9 @@ u32 PublishTrid(SDOConfig* disk, DeviceAddress drive, bool hasVendor) {
     const std::string trid = TridOf(log);
     if (trid.empty()) return SS_STATUS_SUCCESS;
     if (!hasVendor) {
-        DebugPrint("SASMOK:Get_SATAdisk_FRUInfo: As TRID present....as a secondory check...treat this as ZARN drive");
+        DebugPrint(
+            "SASMOK:Get_SATAdisk_FRUInfo: As TRID present....as a secondory check...treat this as "
+            "ZARN drive");
         PutString(disk, SSPROP_VENDOR_STRING, "ZARN(tm)");
     }
     PutString(disk, SSPROP_TRID_STRING, trid);

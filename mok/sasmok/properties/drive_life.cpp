@@ -24,7 +24,8 @@ bool isPagePresent(u16 devId, u32 ctrlId, u8 pageToCheck) {
     std::array<u8, kPageListSize> list{};
     const u32 status = SCSISENSEPassthru(devId, SCSI_LOG_SUPPORTED_PAGES, list, ctrlId);
     if (Delivered(status)) return ListsLogPage(list, pageToCheck);
-    // Where the list itself is not supported, the page is worth a try.
+    // Where the list itself is not supported, the page is worth a try. After any other failure the
+    // drive counts as having no such page.
     return status == MFI_STAT_INVALID_CMD;
 }
 

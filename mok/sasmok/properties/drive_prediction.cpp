@@ -2,6 +2,7 @@
 // controller the drive has to be asked.
 
 #include "platform/storelib/physical_disk.h"
+#include "sasmok/core/common_requests.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/properties/drive_health.h"
@@ -18,7 +19,7 @@ struct ExceptionsBuffer {
 
 Prediction AskFirmware(DeviceAddress drive) {
     MR_PD_INFO info;
-    const u32 status = Request(drive.ctrlId, SL_GET_PD_INFO).ForDisk(drive.deviceId).Read(&info);
+    const u32 status = GetPDInfo(drive.deviceId, drive.ctrlId, &info);
     return status == MFI_STAT_OK && info.predFailCount > 0 ? Prediction::Failure : Prediction::None;
 }
 
@@ -27,7 +28,8 @@ Prediction AskSasDrive(DeviceAddress drive) {
     const SCSI_SENSE_CDB cdb = LogSenseCdb(SCSI_LOG_INFORMATIONAL_EXCEPTIONS, sizeof buffer.page);
     const u32 status = SendScsi(drive, {.cdb = BytesOf(cdb)}, BytesOf(buffer)).status;
     if (!Delivered(status)) {
-        DebugPrint("SASMOK:sasGetAdiskSMARTInfo: SMART Alert Check FAILED, (SAS)retVal = %u", status);
+        DebugPrint("SASMOK:sasGetAdiskSMARTInfo: SMART Alert Check FAILED, (SAS)retVal = %u",
+                   status);
         return Prediction::Unreadable;
     }
     return buffer.page.additionalSenseCode != 0 ? Prediction::Failure : Prediction::None;

@@ -7,7 +7,8 @@
 namespace sasmok {
 namespace {
 
-constexpr Setting kNonCertifiedFlag{SETTINGS_GENERAL, "NonZarnCertifiedFlag", 5, SSGetPrivateIniValue2};
+constexpr Setting kNonCertifiedFlag{SETTINGS_GENERAL, "NonZarnCertifiedFlag", 5,
+                                    SSGetPrivateIniValue2};
 constexpr char kDigits[] = "0123456789";
 
 }  // namespace
@@ -22,7 +23,8 @@ bool onlyNumeric(std::string* text) {
 u32 getNonZarnCertifiedFlag(std::string* nonZarnCertified) {
     if (ReadSetting(kNonCertifiedFlag, nonZarnCertified) != 0) return SS_STATUS_SUCCESS;
     if (*nonZarnCertified != "yes" && *nonZarnCertified != "no") {
-        DebugPrint("SASMOK:getNonZarnCertifiedFlag: Unsupported flag = %s", nonZarnCertified->c_str());
+        DebugPrint("SASMOK:getNonZarnCertifiedFlag: Unsupported flag = %s",
+                   nonZarnCertified->c_str());
         return SS_STATUS_ERROR;
     }
     DebugPrint("SASMOK:getNonZarnCertifiedFlag: flag = %s", nonZarnCertified->c_str());

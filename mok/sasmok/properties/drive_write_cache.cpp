@@ -52,7 +52,8 @@ u32 getSATAdiskCache(SDOConfig* arraydisk, u32 modelCntrl) {
     if (!Delivered(outcome.status) || outcome.Faulted()) return SS_STATUS_FAILED;
 
     if (const std::optional<u64> state = FindU64(arraydisk, SSPROP_STATE_U64)) {
-        PutU32(arraydisk, SSPROP_DISK_WRITE_CACHE_U32, SataWriteCache(identity, *state, modelCntrl));
+        PutU32(arraydisk, SSPROP_DISK_WRITE_CACHE_U32,
+               SataWriteCache(identity, *state, modelCntrl));
     }
     return SS_STATUS_SUCCESS;
 }

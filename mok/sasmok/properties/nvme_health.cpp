@@ -27,7 +27,7 @@ void Alert(const SDOConfig* disk, u32 alert) {
 }
 
 void Become(SDOConfig* disk, u64 state, u32 status, u32 alert) {
-    PutMask64(disk, SSPROP_STATE_U64, state);
+    PutU64(disk, SSPROP_STATE_U64, state);
     PutU32(disk, SSPROP_STATUS_U32, status);
     Alert(disk, alert);
 }
@@ -69,7 +69,8 @@ void deduceAvailableSpaceBelowThresholdEvent(SDOConfig* disk, bool flag) {
 
 void deduceVolatileMemoryBackupDeviceFailedEvent(SDOConfig* disk, bool flag) {
     if (!flag) return;
-    Become(disk, SS_STATE_FAILED, SS_HEALTH_CRITICAL, SS_ALERT_PCIE_SSD_VOLATILE_MEMORY_BACKUP_FAILED);
+    Become(disk, SS_STATE_FAILED, SS_HEALTH_CRITICAL,
+           SS_ALERT_PCIE_SSD_VOLATILE_MEMORY_BACKUP_FAILED);
 }
 
 void deduceDeviceReliablityDegradedEvent(SDOConfig* disk, bool flag) {
