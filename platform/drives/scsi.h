@@ -25,6 +25,7 @@ struct SCSI_PAGE_CDB {
     u8 control;
 };
 ASSERT_SIZE(SCSI_PAGE_CDB, 6);
+ASSERT_OFFSET(SCSI_PAGE_CDB, allocationLength, 3);
 
 // LOG SENSE and MODE SENSE(10).
 struct SCSI_SENSE_CDB {
@@ -44,6 +45,7 @@ struct SCSI_PAGE_HEADER {
     u16 pageLength;  // of what follows
 };
 ASSERT_SIZE(SCSI_PAGE_HEADER, 4);
+ASSERT_OFFSET(SCSI_PAGE_HEADER, pageLength, 2);
 
 // Vital product data
 
@@ -80,9 +82,29 @@ struct _ZARN_UVPD_DC {
     u8 reserved2[6];
 };
 ASSERT_SIZE(_ZARN_UVPD_DC, 290);
+ASSERT_OFFSET(_ZARN_UVPD_DC, pageCode, 1);
+ASSERT_OFFSET(_ZARN_UVPD_DC, pageLen, 2);
+ASSERT_OFFSET(_ZARN_UVPD_DC, vendor, 4);
+ASSERT_OFFSET(_ZARN_UVPD_DC, productid, 12);
+ASSERT_OFFSET(_ZARN_UVPD_DC, FirmwareRev, 28);
 ASSERT_OFFSET(_ZARN_UVPD_DC, serialNum, 32);
+ASSERT_OFFSET(_ZARN_UVPD_DC, targetDevName, 52);
+ASSERT_OFFSET(_ZARN_UVPD_DC, portID1, 60);
+ASSERT_OFFSET(_ZARN_UVPD_DC, portID2, 68);
+ASSERT_OFFSET(_ZARN_UVPD_DC, servocode, 92);
+ASSERT_OFFSET(_ZARN_UVPD_DC, pcbaSerial, 100);
+ASSERT_OFFSET(_ZARN_UVPD_DC, pcbaPartNum, 116);
 ASSERT_OFFSET(_ZARN_UVPD_DC, diskMediaVend, 132);
+ASSERT_OFFSET(_ZARN_UVPD_DC, motorSerialNo, 148);
+ASSERT_OFFSET(_ZARN_UVPD_DC, flexSerialNo, 164);
+ASSERT_OFFSET(_ZARN_UVPD_DC, headVendor, 180);
+ASSERT_OFFSET(_ZARN_UVPD_DC, hdcRevision, 196);
+ASSERT_OFFSET(_ZARN_UVPD_DC, actutatorSN, 212);
+ASSERT_OFFSET(_ZARN_UVPD_DC, HDEserialNo, 228);
 ASSERT_OFFSET(_ZARN_UVPD_DC, manufYear, 244);
+ASSERT_OFFSET(_ZARN_UVPD_DC, manufWeek, 248);
+ASSERT_OFFSET(_ZARN_UVPD_DC, manufDay, 250);
+ASSERT_OFFSET(_ZARN_UVPD_DC, manufLoc, 252);
 ASSERT_OFFSET(_ZARN_UVPD_DC, trid, 260);
 
 // Log pages
@@ -119,6 +141,7 @@ struct SCSI_LIFE_PARAMETER {
     u32 percentRemaining;
 };
 ASSERT_SIZE(SCSI_LIFE_PARAMETER, 9);
+ASSERT_OFFSET(SCSI_LIFE_PARAMETER, percentRemaining, 5);
 
 // Mode pages
 
@@ -141,6 +164,7 @@ struct SCSI_CACHING_PAGE {
     u8 reserved[17];
 };
 ASSERT_SIZE(SCSI_CACHING_PAGE, 20);
+ASSERT_OFFSET(SCSI_CACHING_PAGE, flags, 2);
 
 // Diagnostic pages of enclosures
 

@@ -12,6 +12,7 @@ struct IPMI_BACKPLANE_RECORD {
     u8 reserved;
 };
 ASSERT_SIZE(IPMI_BACKPLANE_RECORD, 3);
+ASSERT_OFFSET(IPMI_BACKPLANE_RECORD, attachment, 1);
 
 // A backplane with none of these bits in `attachment` is the system board's.
 inline constexpr u8 IPMI_BACKPLANE_NOT_ON_SYSTEM_BOARD = 0x0B;
@@ -25,6 +26,7 @@ struct IPMI_SPLIT_MODE_REPLY {
     u8 reserved[3];
 };
 ASSERT_SIZE(IPMI_SPLIT_MODE_REPLY, 5);
+ASSERT_OFFSET(IPMI_SPLIT_MODE_REPLY, mode, 1);
 
 struct IPMI_LOCKDOWN_REPLY {
     u8 header[3];
@@ -32,6 +34,7 @@ struct IPMI_LOCKDOWN_REPLY {
     u8 reserved[2];
 };
 ASSERT_SIZE(IPMI_LOCKDOWN_REPLY, 6);
+ASSERT_OFFSET(IPMI_LOCKDOWN_REPLY, lockdown, 3);
 
 // The bytes read from a drive's FRU data begin here. The reply's length counts from its start.
 inline constexpr u32 IPMI_FRU_REPLY_DATA_OFFSET = 3;

@@ -85,6 +85,7 @@ struct SL_TOPOLOGY_HEAD_NODE_T {
     u8 numPhy;
 };
 ASSERT_SIZE(SL_TOPOLOGY_HEAD_NODE_T, 8);
+ASSERT_OFFSET(SL_TOPOLOGY_HEAD_NODE_T, numPhy, 7);
 
 struct SL_TOPOLOGY_HEAD_PHY_T {
     u8 attachedPhyId;
@@ -93,6 +94,8 @@ struct SL_TOPOLOGY_HEAD_PHY_T {
     u8 reserved[4];
 };
 ASSERT_SIZE(SL_TOPOLOGY_HEAD_PHY_T, 8);
+ASSERT_OFFSET(SL_TOPOLOGY_HEAD_PHY_T, attachedDeviceType, 1);
+ASSERT_OFFSET(SL_TOPOLOGY_HEAD_PHY_T, attachedDeviceOffset, 2);
 
 struct SL_TOPOLOGY_EXPANDER_PHY_T {
     u8 attachedDeviceType;
@@ -102,6 +105,7 @@ struct SL_TOPOLOGY_EXPANDER_PHY_T {
     u8 reserved2[2];
 };
 ASSERT_SIZE(SL_TOPOLOGY_EXPANDER_PHY_T, 8);
+ASSERT_OFFSET(SL_TOPOLOGY_EXPANDER_PHY_T, attachedDeviceOffset, 4);
 
 // Nodes lie on four-byte boundaries, their addresses too.
 #pragma pack(push, 4)
@@ -127,6 +131,8 @@ struct SL_TOPOLOGY_END_DEVICE_NODE_T {
 };
 #pragma pack(pop)
 ASSERT_SIZE(SL_TOPOLOGY_EXPANDER_NODE_T, 16);
+ASSERT_OFFSET(SL_TOPOLOGY_EXPANDER_NODE_T, numPhy, 1);
 ASSERT_OFFSET(SL_TOPOLOGY_EXPANDER_NODE_T, sasAddr, 8);
+ASSERT_OFFSET(SL_TOPOLOGY_END_DEVICE_NODE_T, numPhy, 1);
 ASSERT_OFFSET(SL_TOPOLOGY_END_DEVICE_NODE_T, deviceBitMap, 4);
 ASSERT_OFFSET(SL_TOPOLOGY_END_DEVICE_NODE_T, sasAddr, 12);

@@ -141,10 +141,10 @@ void FailDrive(u32 ctrlId, u16 deviceId) {
     WithController(ctrlId, [&](Controller& controller) { FailDrive(controller, deviceId); });
 }
 
-bool LibraryInitialized(Library library) { return Locked()->libraries.initialized[IndexOf(library)]; }
-
 std::vector<RecordedRequest> RecordedRequests() { return Locked()->recording.requests; }
-std::vector<RecordedRequest> TakeRequests() { return std::exchange(Locked()->recording.requests, {}); }
+std::vector<RecordedRequest> TakeRequests() {
+    return std::exchange(Locked()->recording.requests, {});
+}
 void SetRecording(bool on) { Locked()->recording.on = on; }
 u64 RequestsReceived() { return Locked()->recording.received; }
 u64 RequestsRefused() { return Locked()->recording.refused; }

@@ -29,8 +29,6 @@ void InsertDrive(u32 ctrlId, const Drive& drive);
 void ReinsertDrive(u32 ctrlId, u16 deviceId);
 void FailDrive(u32 ctrlId, u16 deviceId);
 
-bool LibraryInitialized(Library library);
-
 // Recording
 
 struct RecordedRequest {

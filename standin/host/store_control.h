@@ -22,7 +22,6 @@ std::vector<StoredObject> WalkStore();
 
 // What RalSendNotification has delivered and nobody has taken yet, oldest first.
 std::vector<SetPtr> TakeNotifications();
-std::vector<SetPtr> CopyNotifications();
 
 void SetTebMode(u32 mode);
 

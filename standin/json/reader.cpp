@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -10,11 +11,12 @@ namespace standin {
 namespace {
 
 constexpr Word kSizeUnits[] = {
-    {"B", 1},           {"KB", 1'000},         {"KiB", 1LL << 10},
-    {"MB", 1'000'000},  {"MiB", 1LL << 20},    {"GB", 1'000'000'000},
-    {"GiB", 1LL << 30}, {"TB", 1'000'000'000'000}, {"TiB", 1LL << 40},
+    {"B", 1},           {"KB", 1'000},         {"KiB", 1LL << 10}, {"MB", 1'000'000},
+    {"MiB", 1LL << 20}, {"GB", 1'000'000'000}, {"GiB", 1LL << 30}, {"TB", 1'000'000'000'000},
+    {"TiB", 1LL << 40},
 };
 constexpr double kLargestSize = 9e18;
+constexpr size_t kDeepestNesting = 64;
 
 std::optional<u64> NumberIn(std::string_view text) {
     const bool hexadecimal = text.starts_with("0x");
@@ -45,11 +47,70 @@ std::optional<u64> SizeIn(std::string_view text) {
     return std::nullopt;
 }
 
+std::string Extended(const std::string& path, const std::string& step) {
+    return path + (path.empty() || step.starts_with('[') ? "" : ".") + step;
+}
+
+// One line, whatever the document's keys and texts hold.
+[[noreturn]] void FailAt(const std::string& document, const std::string& path,
+                         const std::string& complaint) {
+    std::string message = document + ": " + (path.empty() ? "" : path + ": ") + complaint;
+    std::ranges::replace_if(
+        message, [](u8 c) { return c < ' '; }, '?');
+    throw JsonError(message);
+}
+
+// Refuses what the parser lets pass: a key given twice, of which it would keep only the last, and
+// nesting that would overflow the stack of a recursive reader.
+class ParseGuard {
+  public:
+    explicit ParseGuard(std::string document) : document_(std::move(document)) {}
+
+    bool operator()(int, nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
+        using enum nlohmann::json::parse_event_t;
+        if (event == object_end || event == array_end) {
+            open_.pop_back();
+        } else if (event == key) {
+            open_.back().step = parsed;
+            if (!open_.back().keys.insert(parsed).second) Fail("given twice");
+        } else {
+            CountItem();
+            if (event != value) open_.push_back({.isList = event == array_start});
+            if (open_.size() > kDeepestNesting) Fail("nested too deeply");
+        }
+        return true;
+    }
+
+  private:
+    struct Container {
+        bool isList;
+        std::string step;  // to the member or item being parsed
+        size_t items = 0;
+        std::set<std::string> keys;
+    };
+
+    void CountItem() {
+        if (open_.empty() || !open_.back().isList) return;
+        open_.back().step = '[' + std::to_string(open_.back().items++) + ']';
+    }
+
+    [[noreturn]] void Fail(const std::string& complaint) const {
+        std::string path;
+        for (const Container& container : open_) {
+            if (!container.step.empty()) path = Extended(path, container.step);
+        }
+        FailAt(document_, path, complaint);
+    }
+
+    std::string document_;
+    std::vector<Container> open_;
+};
+
 }  // namespace
 
 nlohmann::json ParseJson(const std::string& text, const std::string& where) {
     try {
-        return nlohmann::json::parse(text);
+        return nlohmann::json::parse(text, ParseGuard(where));
     } catch (const nlohmann::json::exception& error) {
         // The message begins with the exception's id in brackets.
         const std::string message = error.what();
@@ -62,13 +123,11 @@ JsonValue::JsonValue(const nlohmann::json& value, std::string where)
 
 JsonValue JsonValue::Child(const nlohmann::json& value, const std::string& step) const {
     JsonValue child(value, document_);
-    child.path_ = path_ + (path_.empty() || step.starts_with('[') ? "" : ".") + step;
+    child.path_ = Extended(path_, step);
     return child;
 }
 
-void JsonValue::Fail(const std::string& complaint) const {
-    throw JsonError(document_ + ": " + (path_.empty() ? "" : path_ + ": ") + complaint);
-}
+void JsonValue::Fail(const std::string& complaint) const { FailAt(document_, path_, complaint); }
 
 bool JsonValue::IsNull() const { return value_->is_null(); }
 bool JsonValue::IsBool() const { return value_->is_boolean(); }

@@ -23,7 +23,7 @@ class JsonError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws JsonError for a text that is no JSON.
+// Throws JsonError for a text that is no JSON, gives a key twice or is nested absurdly deep.
 nlohmann::json ParseJson(const std::string& text, const std::string& where);
 
 // One of the words that a value may be, and what it stands for.

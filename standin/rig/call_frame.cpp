@@ -1,5 +1,7 @@
 #include "standin/rig/call_frame.h"
 
+#include <algorithm>
+
 namespace standin {
 
 SDOConfig* Loans::LendCommandSet(const Set& set) {
@@ -15,6 +17,12 @@ void Loans::KeepHandleLists(HostSet set) {
     if (!set.HasHandleLists()) return;
     const std::lock_guard lock(mutex_);
     kept_.push_back(std::move(set));
+}
+
+std::size_t Loans::CommandSetsAlive() {
+    const std::lock_guard lock(mutex_);
+    return std::ranges::count_if(commandSets_,
+                                 [](const CommandSetLoan& loan) { return loan.watch.Alive(); });
 }
 
 void Loans::Reclaim() {

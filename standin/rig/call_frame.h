@@ -19,6 +19,8 @@ class Loans {
     // A completion may carry the handles of this set's disk lists.
     void KeepHandleLists(HostSet set);
 
+    std::size_t CommandSetsAlive();
+
     // Frees what is left. The plug-in has terminated, and its notifications have been received.
     void Reclaim();
 

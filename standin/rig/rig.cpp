@@ -107,6 +107,12 @@ void Rig::Clear() {
     ResetValidation();
 }
 
+std::size_t Rig::UnreturnedCommandSets() {
+    const std::lock_guard lock(state_->mutex);
+    state_->Receive();
+    return state_->loans.CommandSetsAlive();
+}
+
 std::string Rig::Leftovers() {
     Clear();
     WithMachine(DescribeMachineToHost);

@@ -114,6 +114,11 @@ class Rig : public StoreView {
                     const std::string& value) const;
     std::string Folder() const { return InstallDirectory(); }
 
+    // How many command sets have neither come back in a notification nor been freed. A command that
+    // posts nothing rightly leaves its set with the host, so Leftovers cannot count these: a test
+    // of a command that takes its set over expects 0 here.
+    std::size_t UnreturnedCommandSets();
+
     // Terminates the plug-in, empties the store, and names the host objects, threads and libraries
     // that are still there: "2 sets, 1 thread", or "" when all is clean.
     std::string Leftovers();

@@ -29,7 +29,7 @@ int Play(const Scenario& scenario, Rig& rig, const Report& report) {
             step(rig, report);
             rig.WaitUntilIdle();
             for (const Notification& next : rig.TakeNotifications()) report.notification(next);
-            std::cout.flush();
+            if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
         }
         return EXIT_SUCCESS;
     } catch (const std::exception& error) {
@@ -52,10 +52,12 @@ int Run(const Request& request) {
 
 int main(int argc, char** argv) try {
     standin::Request request;
-    CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "runner");
+    CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "scripts/run");
     app.add_flag("--json", request.json, "Print one JSON object a line");
-    app.add_option("--folder", request.folder, "Keep settings and logs in this folder");
-    app.add_option("scenario", request.scenario, "The scenario file; by default, the tour");
+    app.add_option("--folder", request.folder, "Keep settings and logs in this folder")
+        ->type_name("DIR");
+    app.add_option("scenario", request.scenario, "The scenario file; by default, the tour")
+        ->type_name("FILE");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

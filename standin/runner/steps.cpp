@@ -28,6 +28,22 @@ Argument DefaultOut(u32 command) {
     return Block{};
 }
 
+void RequireNumber(const JsonValue& pointer) {
+    if (!pointer.IsNull() && !IsNumberPointer(pointer)) pointer.Fail("expected a number or null");
+}
+
+// Every scenario sends these two, and they read and write numbers through their pointers.
+void CheckNumbers(u32 command, const std::optional<JsonValue>& in,
+                  const std::optional<JsonValue>& out) {
+    if (command == CommandCode(mokcmds::Initialize).code && out) RequireNumber(*out);
+    if (command != CommandCode(mokcmds::Discover).code) return;
+    if (in) RequireNumber(*in);
+    if (!out || out->IsNull()) return;
+    out->ReadObject([](JsonObject& slots) {
+        if (const auto count = slots.Find("param0")) RequireNumber(*count);
+    });
+}
+
 struct Sending {
     u32 command;
     std::optional<JsonValue> in;
@@ -38,6 +54,7 @@ struct Sending {
         ArgumentReader reader(nullptr);
         if (in) reader.Read(*in);
         if (out) reader.Read(*out);
+        CheckNumbers(command, in, out);
         if (expected) ReadCode(*expected, Vocabulary::Status);
     }
 

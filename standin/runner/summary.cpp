@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <span>
 
+#include "platform/host/controller_masks.h"
 #include "platform/host/disk_masks.h"
 #include "standin/json/reader.h"
+#include "standin/rig/store_view.h"
 #include "standin/rig/vocabulary.h"
 
 namespace standin {
@@ -16,6 +18,8 @@ constexpr Word kTypes[] = {
     {"Virtual disk", SS_OBJ_VIRTUAL_DISK}, {"Tape", SS_OBJ_TAPE},
     {"Enclosure", SS_OBJ_ENCLOSURE},       {"Pass-through disk", SS_OBJ_EPD_DISK},
 };
+constexpr Word kEnclosureTypes[] = {{"Backplane", ENCLOSURE_TYPE_BACKPLANE},
+                                    {"Sled", ENCLOSURE_TYPE_SLED}};
 constexpr Word kLevels[] = {
     {"RAID0", SS_RAID0},   {"RAID1", SS_RAID1},   {"RAID5", SS_RAID5},
     {"RAID6", SS_RAID6},   {"RAID10", SS_RAID10}, {"RAID50", SS_RAID50},
@@ -93,14 +97,32 @@ std::string State(const Set& object) {
     return state;
 }
 
-std::string Name(const Set& object) {
-    std::string name;
-    for (const PropertyId id : {SSPROP_NAME_STRING, SSPROP_VENDOR_STRING, SSPROP_PRODUCT_ID_STRING,
-                                SSPROP_OS_DEVICE_NAME_STRING}) {
-        const std::string part = object.String(id).value_or("");
-        Append(name, " ", part.substr(0, part.find_last_not_of(' ') + 1));
+std::string TextOf(const Set& object, PropertyId id) {
+    const std::string text = object.String(id).value_or("");
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A spanned virtual disk leaves it to its spans to name the disks.
+std::string Members(const Set& object) {
+    const StoreView store;
+    if (object[SSPROP_OBJECT_TYPE_U32] != SS_OBJ_VIRTUAL_DISK) return "";
+    if (!store.Objects(SS_OBJ_VIRTUAL_DISK, object).empty()) return "";
+    std::string disks;
+    for (const Set& disk : store.Objects(SS_OBJ_ARRAY_DISK, object)) {
+        Append(disks, ", ", Address(disk));
     }
-    return name;
+    return disks.empty() ? "" : "on " + disks;
+}
+
+std::string Description(const Set& object) {
+    const std::string vendor = TextOf(object, SSPROP_VENDOR_STRING);
+    const std::string device = TextOf(object, SSPROP_OS_DEVICE_NAME_STRING);
+    std::string text = TextOf(object, SSPROP_NAME_STRING);
+    if (vendor != "Unknown") Append(text, " ", vendor);
+    Append(text, " ", TextOf(object, SSPROP_PRODUCT_ID_STRING));
+    if (!device.empty()) Append(text, " ", '(' + device + ')');
+    Append(text, " ", Members(object));
+    return text;
 }
 
 }  // namespace
@@ -110,6 +132,10 @@ std::string Label(const Set& object) {
     const std::optional<u32> span = object.U32(SSPROP_SPAN_INDEX_U32);
     if (type == SS_OBJ_VIRTUAL_DISK && span) return "Span " + std::to_string(*span);
     std::string label = WordFor(kTypes, type);
+    if (type == SS_OBJ_ENCLOSURE) {
+        const std::string special = WordFor(kEnclosureTypes, object.U32(SSPROP_ENCLOSURE_TYPE_U32));
+        if (!special.empty()) label = special;
+    }
     if (label.empty()) label = NameOf(Vocabulary::ObjectType, type);
     Append(label, " ", Address(object));
     return label;
@@ -121,7 +147,7 @@ Summary Summarize(const Set& object) {
             Size(object),
             State(object),
             WordFor(kHealths, object.U32(SSPROP_STATUS_U32)),
-            Name(object)};
+            Description(object)};
 }
 
 }  // namespace standin

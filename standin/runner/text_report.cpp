@@ -57,23 +57,29 @@ void PrintNotification(const Notification& notification) {
 void PrintRow(const Summary& row, const Widths& widths) {
     std::string line;
     for (size_t column = 0; column < row.size(); ++column) {
-        if (widths[column] == 0) continue;
         line += row[column] + std::string(widths[column] - row[column].size(), ' ') + "  ";
     }
     std::cout << line.substr(0, line.find_last_not_of(' ') + 1) << '\n';
 }
 
-void PrintStore(const std::vector<TreeNode>& tree, bool withProperties) {
-    if (tree.empty()) std::cout << "The store is empty.\n";
-    std::vector<Summary> rows;
+Widths WidthsOf(const std::vector<Summary>& rows) {
     Widths widths{};
-    for (const TreeNode& node : tree) {
-        Summary& row = rows.emplace_back(Summarize(node.object));
-        row.front().insert(0, Indent(node.depth));
+    for (const Summary& row : rows) {
         for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
     }
+    return widths;
+}
+
+void PrintStore(const std::vector<TreeNode>& tree, bool withProperties) {
+    if (tree.empty()) return PrintAction("The store is empty.");
+    std::vector<Summary> rows{SUMMARY_HEADINGS};
+    for (const TreeNode& node : tree) {
+        rows.emplace_back(Summarize(node.object)).front().insert(0, Indent(node.depth));
+    }
+    const Widths widths = WidthsOf(rows);
+    PrintRow(rows.front(), widths);
     for (size_t i = 0; i < tree.size(); ++i) {
-        PrintRow(rows[i], widths);
+        PrintRow(rows[i + 1], widths);
         if (withProperties) PrintProperties(WithSecretsHidden(tree[i].object), tree[i].depth + 2);
     }
 }

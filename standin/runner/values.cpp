@@ -83,6 +83,12 @@ bool IsName(const JsonValue& value) {
     return value.IsText() && !std::isdigit(static_cast<unsigned char>(value.Text()[0]));
 }
 
+bool IsNumberPointer(const JsonValue& value) {
+    const nlohmann::json& raw = value.Raw();
+    return raw.is_number() || (raw.size() == 1 && (raw.contains("u32") || raw.contains("u64") ||
+                                                   raw.contains("output")));
+}
+
 u32 ReadCode(const JsonValue& value, Vocabulary vocabulary) {
     if (!IsName(value)) return ReadNumber<u32>(value);
     const std::optional<s64> code = CodeNamed(vocabulary, value.Text());

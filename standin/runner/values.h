@@ -13,6 +13,9 @@ namespace standin {
 // Whether the value is a text that is not meant as a number.
 bool IsName(const JsonValue& value);
 
+// Whether a slot with this value points to a number.
+bool IsNumberPointer(const JsonValue& value);
+
 // A name from the vocabulary, or a number.
 u32 ReadCode(const JsonValue& value, Vocabulary vocabulary);
 

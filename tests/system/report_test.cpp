@@ -52,6 +52,7 @@ std::string Printed(const std::function<void()>& print) {
 
 TEST_F(RunnerReport, TheTreeIsATableOfWords) {
     EXPECT_EQ(Printed([&] { TEXT_REPORT.store(rig.Tree(), false); }),
+              "OBJECT        KIND     SIZE       STATE   HEALTH    DESCRIPTION\n"
               "Controller 0                      ready   ok        Adapter\n"
               "  Disk 0:1:3  SAS HDD  558.9 GiB  online  ok        VENDOR MODEL\n"
               "  Disk 0:1:4  SAS HDD  558.9 GiB  failed  CRITICAL  VENDOR MODEL\n");

@@ -76,6 +76,7 @@ TEST_F(RigTest, ABlockBecomesTheHostsPointers) {
                                   .param3 = "name",
                                   .param4 = std::ref(written)});
     EXPECT_EQ(written, first);
+    EXPECT_EQ(rig.UnreturnedCommandSets(), 1u);
 }
 
 TEST_F(RigTest, AnAnswerIsReadAndFreedWithItsCommandSetAndItsDiskLists) {
@@ -92,6 +93,7 @@ TEST_F(RigTest, AnAnswerIsReadAndFreedWithItsCommandSetAndItsDiskLists) {
         RalSendNotification(completion.release());
     };
     rig.Send(mokcmds::Get_VD_Configs, {.param8 = CommandSet(1)});
+    EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
     ASSERT_THAT(rig.Notifications(), ElementsAre(Completion(0)));
     const Notification answer = rig.TakeNotifications().at(0);
     EXPECT_EQ(answer.command[SSPROP_SUB_COMMAND_U64], 1);

@@ -64,8 +64,10 @@ std::string AfterInitialize(const std::string& steps) {
 TEST_F(Runner, PlaysTheTourByDefault) {
     const Outcome text = Execute("");
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_THAT(text.out, AllOf(HasSubstr("Initialize: SS_STATUS_SUCCESS\n"),
-                                HasSubstr("Terminate: SS_STATUS_SUCCESS\n")));
+    EXPECT_THAT(text.out,
+                AllOf(HasSubstr("Initialize: SS_STATUS_SUCCESS\n"), HasSubstr("    Backplane 0:1 "),
+                      HasSubstr(" system (sda) on 0:1:0, 0:1:1\n"), HasSubstr(" on 0:1:4, 0:1:5\n"),
+                      HasSubstr("Terminate: SS_STATUS_SUCCESS\n")));
 
     const std::vector<Json> commands = Execute("--json").Lines("command");
     ASSERT_EQ(commands.size(), 4u);
@@ -81,6 +83,17 @@ TEST_F(Runner, AWrongScenarioGetsOneMessageAndRunsNoStep) {
         {R"({"machine": {"controllers": [{"modle": 1}]}, "steps": []})",
          "machine.controllers[0].modle: unknown key"},
         {R"({"machine": {}, "settings": {"a": {"b": []}}, "steps": []})", "settings.a.b: expected"},
+        {R"({"machine": {"controllers": [{"count": 65535}]}, "steps": []})",
+         "machine.controllers[0]: more controllers than"},
+        {R"({"machine": {"platform": {"absentLibraries": ["ipmi"]}}, "steps": []})",
+         "machine.platform.absentLibraries[0]: expected one of"},
+        {std::string(100'000, '['), "[0][0][0]"},
+        {AfterInitialize(R"({"pull": 0, "pull": 1})"), "steps[1].pull: given twice"},
+        {AfterInitialize(R"({"two\nlines": 0})"), "steps[1].two?lines: unknown key"},
+        {AfterInitialize(R"({"send": "Initialize", "out": {"SSPROP_SLOT_U32": 1}})"),
+         "steps[1].out: expected a number"},
+        {AfterInitialize(R"({"send": "Discover", "out": {"param0": ""}})"),
+         "steps[1].out.param0: expected a number"},
         {AfterInitialize("{}"), "steps[1]: the step is empty"},
         {AfterInitialize(R"({"sned": 22})"), "steps[1].sned: unknown key"},
         {AfterInitialize(R"({"send": "Discovery"})"), "steps[1].send: unknown name"},

@@ -65,6 +65,7 @@ void ReadSled(JsonObject& object, Controller& controller, Enclosure& enclosure) 
 }
 
 u16 AddEnclosure(JsonObject& object, Controller& controller, u32 round) {
+    if (controller.enclosures.size() + 1 == MR_ENCL_NONE) object.Fail("no enclosure index is left");
     Enclosure enclosure;
     enclosure.deviceId = ReadDeviceId(object, controller, round, enclosure.deviceId);
     if (FindEnclosure(controller, enclosure.deviceId)) object.Fail("the device id is taken");
@@ -76,6 +77,7 @@ u16 AddEnclosure(JsonObject& object, Controller& controller, u32 round) {
     object.Read("productId", enclosure.productId);
     object.Read("revision", enclosure.revision);
     object.Read("expander", enclosure.expander);
+    object.Read("fanout", enclosure.fanout);
     object.Read("cableOrder", enclosure.cableOrder);
     ReadConnectors(object, controller, enclosure.wiring);
     ReadReportedWiring(object, enclosure.wiring);
@@ -136,7 +138,8 @@ std::vector<u16> ReadDevices(JsonObject& object, Controller& controller) {
             }
         });
     }
-    for (const JsonValue& drives : object.Items("drives")) places.emplace_back(drives, MR_PD_INVALID);
+    for (const JsonValue& drives : object.Items("drives"))
+        places.emplace_back(drives, MR_PD_INVALID);
     std::vector<u16> pulled;
     for (const auto& [drives, enclosure] : places) AddDrives(drives, controller, enclosure, pulled);
     return pulled;

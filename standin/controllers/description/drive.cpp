@@ -9,10 +9,14 @@ constexpr Word kInterfaces[] = {
     {"sas", MR_PD_INTERFACE_SAS}, {"sata", MR_PD_INTERFACE_SATA}, {"nvme", MR_PD_INTERFACE_PCIE}};
 constexpr Word kMedia[] = {{"hdd", MR_PD_MEDIA_HDD}, {"ssd", MR_PD_MEDIA_SSD}};
 constexpr Word kSpeeds[] = {
-    {"1.5G", MR_PD_SPEED_1_5G},    {"3G", MR_PD_SPEED_3G},
-    {"6G", MR_PD_SPEED_6G},        {"12G", MR_PD_SPEED_12G},
-    {"2.5GT", MR_PD_SPEED_PCIE_2_5GT}, {"5GT", MR_PD_SPEED_PCIE_5GT},
-    {"8GT", MR_PD_SPEED_PCIE_8GT}, {"16GT", MR_PD_SPEED_PCIE_16GT},
+    {"1.5G", MR_PD_SPEED_1_5G},
+    {"3G", MR_PD_SPEED_3G},
+    {"6G", MR_PD_SPEED_6G},
+    {"12G", MR_PD_SPEED_12G},
+    {"2.5GT", MR_PD_SPEED_PCIE_2_5GT},
+    {"5GT", MR_PD_SPEED_PCIE_5GT},
+    {"8GT", MR_PD_SPEED_PCIE_8GT},
+    {"16GT", MR_PD_SPEED_PCIE_16GT},
 };
 constexpr Word kWidths[] = {
     {"x1", MR_PD_WIDTH_X1}, {"x2", MR_PD_WIDTH_X2}, {"x4", MR_PD_WIDTH_X4}, {"x8", MR_PD_WIDTH_X8}};
@@ -100,6 +104,7 @@ void ReadHealth(JsonObject& object, DriveHealth& health) {
     object.Read("lifeRemaining", health.lifeRemaining);
     object.Read("writeCache", health.writeCache);
     object.Read("criticalWarning", health.criticalWarning);
+    object.Read("percentageUsed", health.percentageUsed);
     object.Read("availableSpare", health.availableSpare);
     object.Read("availableSpareThreshold", health.availableSpareThreshold);
 }
@@ -144,7 +149,8 @@ void ReadCondition(JsonObject& object, Drive& drive) {
     object.Read("ISECapable", drive.ISECapable);
     object.Read("powerState", drive.powerState);
     object.ReadObject("security", [&](JsonObject& fields) { ReadSecurity(fields, drive); });
-    object.ReadObject("progress", [&](JsonObject& fields) { ReadOperations(fields, drive.progress); });
+    object.ReadObject("progress",
+                      [&](JsonObject& fields) { ReadOperations(fields, drive.progress); });
     ReadPart(object, "allowedOps", drive.allowedOps, ReadAllowedOperations);
 }
 

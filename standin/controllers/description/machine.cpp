@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/caching/caching.h"
+#include "platform/hardware/access.h"
+#include "platform/storelib/enclosure.h"
 #include "standin/controllers/description/parts.h"
 
 namespace standin {
@@ -32,6 +35,13 @@ void ReadHost(JsonObject& object, Host& host) {
     object.Read("minimumDriver", host.minimumDriver);
 }
 
+std::string LibraryFile(const JsonValue& name) {
+    std::vector<Word> files{{IPMI_LIBRARY}, {HOST_INFO_LIBRARY}, {CACHING_LIBRARY}};
+    for (const Library library : SL_LIBRARIES) files.push_back({NamesOf(library).file});
+    name.OneOf(files);
+    return name.Text();
+}
+
 void ReadPlatform(JsonObject& object, Platform& platform) {
     object.Read("systemId", platform.systemId);
     READ_FIELD(object, platform, lockdown);
@@ -40,7 +50,9 @@ void ReadPlatform(JsonObject& object, Platform& platform) {
         split.Read("capability", platform.split.capability, kSplitCapabilities);
         split.Read("mode", platform.split.mode);
     });
-    ReadTexts(object, "absentLibraries", platform.absentLibraries);
+    for (const JsonValue& name : object.Items("absentLibraries")) {
+        platform.absentLibraries.push_back(LibraryFile(name));
+    }
     ReadTexts(object, "absentEntries", platform.absentEntries);
 }
 
@@ -61,6 +73,7 @@ Controller NewController(JsonObject& object, Machine& machine) {
     if (const auto word = object.Find("kind")) kind = ControllerKind(word->OneOf(kKinds));
     const u32 siblings = std::ranges::count(machine.controllers, library,
                                             [](const Controller& c) { return LibraryOf(c.id); });
+    if (siblings == SL_MAX_CONTROLLERS) object.Fail("more controllers than a library can list");
     Controller controller(library, siblings, kind);
     object.Read("id", controller.id);
     if (LibraryOf(controller.id) != library) object.Fail("the id belongs to another library");
@@ -91,6 +104,9 @@ void ReadController(JsonObject& object, Machine& machine) {
     Controller& controller = machine.controllers.emplace_back(NewController(object, machine));
     ReadPci(object, controller, machine.controllers.size() - 1);
     ReadTexts(object, "connectors", controller.connectors);
+    if (controller.connectors.size() > MR_MAX_SAS_CONNECTORS) {
+        object.Require("connectors").Fail("more than a controller can list");
+    }
     object.Read("reversedPorts", controller.reversedPorts);
     const std::vector<u16> pulled = ReadDevices(object, controller);
     ReadFirmware(object, controller);

@@ -27,7 +27,7 @@ Bytes HealthLog(const DriveHealth& health) {
     NVME_HEALTH_LOG log{.criticalWarning = health.criticalWarning,
                         .availableSpare = health.availableSpare,
                         .availableSpareThreshold = health.availableSpareThreshold,
-                        .percentageUsed = static_cast<u8>(kAsNew - life)};
+                        .percentageUsed = health.percentageUsed.value_or(kAsNew - life)};
     std::ranges::copy(AsBytes(kKelvin), log.temperature);
     return AsBytes(log);
 }

@@ -38,23 +38,28 @@ std::vector<const Enclosure*> ChainOn(const Controller& controller, u8 connector
     return chain;
 }
 
-void AppendEnclosure(std::vector<u8>& reply, u64 address, bool first, bool last) {
+u8 ExpanderType(const Enclosure& enclosure) {
+    return enclosure.fanout ? SL_TOPOLOGY_FANOUT_EXPANDER : SL_TOPOLOGY_EDGE_EXPANDER;
+}
+
+// A neighbour is null at that end of the chain.
+void AppendEnclosure(std::vector<u8>& reply, u64 address, const Enclosure* previous,
+                     const Enclosure* next) {
     const std::size_t start = reply.size();
     EnclosureNodes nodes{};
     nodes.expander = {.numPhy = kExpanderPhys, .sasAddr = address ^ kExpanderAddressBit};
-    nodes.toPrevious = first ? PhyTo(SL_TOPOLOGY_CONTROLLER, 0)
-                             : PhyTo(SL_TOPOLOGY_EDGE_EXPANDER, start - sizeof nodes);
+    nodes.toPrevious = previous ? PhyTo(ExpanderType(*previous), start - sizeof nodes)
+                                : PhyTo(SL_TOPOLOGY_CONTROLLER, 0);
     nodes.toProcessor = PhyTo(SL_TOPOLOGY_END_DEVICE, start + offsetof(EnclosureNodes, processor));
-    if (!last) nodes.toNext = PhyTo(SL_TOPOLOGY_EDGE_EXPANDER, start + sizeof nodes);
+    if (next) nodes.toNext = PhyTo(ExpanderType(*next), start + sizeof nodes);
     nodes.processor = {.numPhy = 1, .deviceBitMap = {.stpTarget = 1}, .sasAddr = address};
     Append(reply, nodes);
 }
 
 // Points a connector's phys at the node that will be appended next.
-void Plug(std::span<SL_TOPOLOGY_HEAD_PHY_T> phys, u32 firstPhy, std::size_t bytes) {
+void Plug(std::span<SL_TOPOLOGY_HEAD_PHY_T> phys, u32 firstPhy, u8 deviceType, std::size_t bytes) {
     for (u32 phy = firstPhy; phy < firstPhy + PHYS_PER_CONNECTOR && phy < phys.size(); ++phy) {
-        phys[phy] = {.attachedDeviceType = SL_TOPOLOGY_EDGE_EXPANDER,
-                     .attachedDeviceOffset = OffsetOf(bytes)};
+        phys[phy] = {.attachedDeviceType = deviceType, .attachedDeviceOffset = OffsetOf(bytes)};
     }
 }
 
@@ -68,13 +73,15 @@ std::vector<u8> TopologyOf(const Controller& controller) {
     for (u8 connector = 0; connector < connectors; ++connector) {
         const std::vector<const Enclosure*> chain = ChainOn(controller, connector);
         if (chain.empty()) continue;
-        Plug(phys, FirstPhyOf(controller, connector), reply.size());
+        const u8 firstType = ExpanderType(*chain.front());
+        Plug(phys, FirstPhyOf(controller, connector), firstType, reply.size());
         if (const std::optional<u8> second = chain.front()->wiring.secondConnector) {
-            Plug(phys, FirstPhyOf(controller, *second), reply.size());
+            Plug(phys, FirstPhyOf(controller, *second), firstType, reply.size());
         }
-        for (const Enclosure* enclosure : chain) {
-            AppendEnclosure(reply, PathsOf(controller, *enclosure).sasAddresses[0],
-                            enclosure == chain.front(), enclosure == chain.back());
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            AppendEnclosure(reply, PathsOf(controller, *chain[i]).sasAddresses[0],
+                            i > 0 ? chain[i - 1] : nullptr,
+                            i + 1 < chain.size() ? chain[i + 1] : nullptr);
         }
     }
     std::ranges::copy(Joined(head, phys), reply.begin());

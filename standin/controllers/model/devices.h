@@ -31,7 +31,8 @@ struct Enclosure {
     std::string revision = "1.00";
     Wiring wiring;
     bool expander = true;
-    u8 cableOrder = 0;  // on one connector, lower comes first; equal ones go by their list order
+    bool fanout = false;  // else its expander is an edge expander
+    u8 cableOrder = 0;    // on one connector, lower comes first; equal ones go by their list order
     bool sled = false;
     u32 zonedSlots = 0xFFFFFFFF;  // a bit for each slot of a sled that this controller may use
 };
@@ -70,7 +71,8 @@ struct DriveHealth {
     bool lifePage = true;                   // SAS: log page 0x2F exists
     std::optional<u8> lifeRemaining = 100;  // per cent, of a solid-state drive that reports it
     bool writeCache = false;
-    u8 criticalWarning = 0;  // NVMe, as in the health log
+    u8 criticalWarning = 0;            // NVMe, as in the health log
+    std::optional<u8> percentageUsed;  // in place of what `lifeRemaining` leaves; may exceed 100
     u8 availableSpare = 100;
     u8 availableSpareThreshold = 10;
 };

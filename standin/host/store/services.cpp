@@ -45,13 +45,6 @@ std::vector<SetPtr> TakeNotifications() {
     return std::exchange(notifications, {});
 }
 
-std::vector<SetPtr> CopyNotifications() {
-    const std::lock_guard lock(mutex);
-    std::vector<SetPtr> copies;
-    for (const SetPtr& notification : notifications) copies.push_back(CopyOf(notification.get()));
-    return copies;
-}
-
 void SetTebMode(u32 mode) { tebMode = mode; }
 
 void AddPciSlot(const PciSlot& slot) {
