@@ -265,14 +265,34 @@ TEST_F(Methods, AFailedRediscoveryOrAlertCostsNeitherTheOtherNorTheCompletion) {
     EXPECT_EQ(Refreshed(), "bcdv");
 }
 
-TEST_F(Methods, ACompletionIsWholeOrSaysThatItsAnswerWasLost) {
+TEST_F(Methods, ABriefLackOfMemoryCostsTheCompletionNothing) {
     const Set answer{{SSPROP_SLOT_U32, 1}};
-    for (u32 skip = 0; skip < 3; ++skip) {  // its type, its status, its command
-        FailCall(HostCall::SetAdd, 1, skip);
+    const std::pair<HostCall, u32> allocations[] = {{HostCall::SetAlloc, 0},
+                                                    {HostCall::SetAdd, 0},
+                                                    {HostCall::SetAdd, 1},
+                                                    {HostCall::SetAdd, 2},
+                                                    {HostCall::SetAdd, 3}};
+    for (const auto& [call, skip] : allocations) {
+        ClearFaults();
+        FailCall(call, 4, skip);
+        const std::vector<Notification> sent = Post(0xBF1, answer, command);
+        ASSERT_THAT(sent, ElementsAre(Completion(0))) << skip;
+        EXPECT_EQ(sent[0].command, command);
+        EXPECT_EQ(sent[0].payload, answer);
+        EXPECT_EQ(FaultsInjected(), 4u);
+    }
+}
+
+TEST_F(Methods, ALastingOneNeverLeavesHalfACompletionOrAnEmptySuccess) {
+    const Set answer{{SSPROP_SLOT_U32, 1}};
+    for (u32 skip = 0; skip < 4; ++skip) {  // its type, its command, its answer, its status
+        FailCall(HostCall::SetAdd, ALWAYS, skip);
         EXPECT_THAT(Post(0xBF1, answer, command), IsEmpty());
     }
-    FailCall(HostCall::SetAdd, 1, 3);
+    FailCall(HostCall::SetAdd, 5, 2);
     EXPECT_THAT(Post(0xBF1, answer, command), ElementsAre(Completion(SS_STATUS_NO_MEMORY)));
+    FailCall(HostCall::SetAdd, 5, 2);
+    EXPECT_THAT(Post(0xBF1, answer, command, 7), ElementsAre(Completion(7)));
 }
 
 TEST_F(Methods, AnotherThreadsWalkNeverSeesTheirStateBits) {

@@ -191,5 +191,28 @@ TEST_F(PolicyEvaluation, ItWaitsForADeleteAndDoesNotUndoIt) {
     EXPECT_FALSE(VirtualDisk(3));
 }
 
+using DiscoveredPolicy = InternalsTest;
+
+TEST_F(DiscoveredPolicy, ASpannedDiskIsJudgedAsOneAndItsVerdictOutlastsRediscovery) {
+    Initialize(R"({"controllers": [{"enclosures": [{"drives": [{"count": 5}]}],
+        "virtualDisks": [{"level": "RAID10", "slots": [0, 1, 2, 3], "spares": [4]}]}]})");
+    ProtectionPolicy policy{.EnableDHSPolicy = true};
+    policy.WarnlevelRAID[sasmok::POLICY_RAID10] = 2;
+    // The spans are mirrors, and the one spare serves both.
+    policy.WarnlevelRAID[sasmok::POLICY_RAID1] = 3;
+    policy.ProtPolicyRAID[sasmok::POLICY_RAID1] = 2;
+    const auto discoverWith = [&](u32 required) {
+        policy.ProtPolicyRAID[sasmok::POLICY_RAID10] = required;
+        sasmok::cache->policy.Set(policy);
+        rig.Discover();
+        return rig.VirtualDisk(0, 0)[SSPROP_STATUS_U32];
+    };
+    EXPECT_EQ(discoverWith(2), 3);
+    EXPECT_EQ(discoverWith(2), 3);
+    EXPECT_EQ(discoverWith(1), 2);
+    EXPECT_THAT(rig.Notifications(),
+                ElementsAre(Alert(kWarning, {{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 0}})));
+}
+
 }  // namespace
 }  // namespace standin

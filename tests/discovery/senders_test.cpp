@@ -149,6 +149,14 @@ TEST_F(Senders, AnUnknownControllersAlertsDoNotTouchControllerZero) {
     EXPECT_EQ(rig.Tree(), before);
 }
 
+TEST_F(Senders, AControllerThatCannotBeCopiedIsNotMistakenForControllerZero) {
+    FailCall(HostCall::SetClone, 1);
+    SendSasBatteryUpdates(kRaid, 0, 2102);
+    EXPECT_TRUE(rig.Logged("GetControllerObject returns 256"));
+    EXPECT_THAT(rig.Notifications(),
+                ElementsAre(Alert(2102, {{SSPROP_GLOBAL_CONTROLLERNUM_U32, 5}})));
+}
+
 TEST_F(Senders, SpareAndCopybackAlertsGoToTheVirtualDisksNotTheirSpans) {
     const Set given = PlantVirtualDisk(kRaid, 0);
     rig.Plant(SS_OBJ_VIRTUAL_DISK,

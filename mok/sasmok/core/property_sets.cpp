@@ -134,10 +134,15 @@ void PutKeyList(SDOConfig* set, std::span<const u32> keys) {
     PutU32List(set, SSPROP_NEXUS_LIST_U32, keys);
 }
 
-void PutSet(SDOConfig* set, PropertyId id, OwnedSet nested) {
+bool TryPutSet(SDOConfig* set, PropertyId id, OwnedSet& nested) {
     const SDOConfig* handle = nested.get();
-    Put(set, id, SDO_TYPE_SDO, &handle, sizeof(SDOConfig*));
+    if (!TryPut(set, id, SDO_TYPE_SDO, &handle, sizeof(SDOConfig*))) return false;
     HandedOver(nested);
+    return true;
+}
+
+void PutSet(SDOConfig* set, PropertyId id, OwnedSet nested) {
+    if (!TryPutSet(set, id, nested)) throw std::bad_alloc();
 }
 
 void PutSets(SDOConfig* set, PropertyId id, std::vector<OwnedSet> nested) {

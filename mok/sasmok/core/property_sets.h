@@ -61,6 +61,7 @@ void PutU32List(SDOConfig* set, PropertyId id, std::span<const u32> values);
 void PutSet(SDOConfig* set, PropertyId id, OwnedSet nested);
 void PutSets(SDOConfig* set, PropertyId id, std::vector<OwnedSet> nested);
 bool TryPutU32(SDOConfig* set, PropertyId id, u32 value);
+bool TryPutSet(SDOConfig* set, PropertyId id, OwnedSet& nested);  // takes it only on success
 
 // A text that the host expects at the full size of its field, padding included.
 void PutTextField(SDOConfig* set, PropertyId id, std::span<const char> field);

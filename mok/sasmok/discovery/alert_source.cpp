@@ -26,13 +26,13 @@ u32 PrimaryConnector(u32 ctrlId, u32 port) {
 
 AlertSource::AlertSource(const char* sender, u32 ctrlId) : ctrlId_(ctrlId) {
     const u32 status = GetControllerObject(nullptr, ctrlId, &controller_);
-    if (status != SS_STATUS_SUCCESS) {
-        DebugPrint("SASMOK:%s: GetControllerObject returns %u", sender, status);
+    if (status == SS_STATUS_SUCCESS) {
+        globalNumber_ = U32OrZero(controller_.get(), SSPROP_GLOBAL_CONTROLLERNUM_U32);
+        return;
     }
-}
-
-u32 AlertSource::GlobalNumber() const {
-    return U32OrZero(controller_.get(), SSPROP_GLOBAL_CONTROLLERNUM_U32);
+    DebugPrint("SASMOK:%s: GetControllerObject returns %u", sender, status);
+    // Perhaps only the copy failed, and that must not put the alert on controller 0.
+    GetGlobalControllerNumber(ctrlId, &globalNumber_);
 }
 
 OwnedSet AlertSource::Keys(u32 type, std::span<const u32> keyList) const {

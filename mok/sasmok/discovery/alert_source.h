@@ -12,11 +12,11 @@ class AlertSource {
     // A controller that is not stored is logged in the name of `sender`.
     AlertSource(const char* sender, u32 ctrlId);
 
-    // When false, the keys made here carry global number 0 and would name another controller's
+    // When false, the keys made here may carry global number 0 and so name another controller's
     // objects: they will do for an alert, but must not reach the store.
     bool IsStored() const { return controller_ != nullptr; }
 
-    u32 GlobalNumber() const;
+    u32 GlobalNumber() const { return globalNumber_; }
 
     // The beginning of a key set: owner, type, global number and key list.
     OwnedSet Keys(u32 type, std::span<const u32> keyList) const;
@@ -28,6 +28,7 @@ class AlertSource {
 
   private:
     u32 ctrlId_;
+    u32 globalNumber_ = 0;
     OwnedSet controller_;
 };
 

@@ -52,13 +52,14 @@ bool CopyStoredKeys(const DeviceAlert& request, SDOConfig* keys) {
 }
 
 void PutKeysByPosition(const DeviceAlert& request, SDOConfig* keys) {
+    using KeyList = std::span<const u32>;
     const bool enclosed = request.enclosureId != DIRECTLY_ATTACHED;
     if (enclosed) PutU32(keys, SSPROP_ENCLOSUREID_U32, request.enclosureId);
     if (request.slot == NO_SLOT) {
         PutU32(keys, SSPROP_OBJECT_TYPE_U32, enclosed ? SS_OBJ_ENCLOSURE : SS_OBJ_CHANNEL);
-        enclosed ? PutKeyList(keys, ENCLOSURE_KEYS) : PutKeyList(keys, CHANNEL_KEYS);
+        PutKeyList(keys, enclosed ? KeyList(ENCLOSURE_KEYS) : CHANNEL_KEYS);
     } else {
-        enclosed ? PutKeyList(keys, ENCLOSED_DISK_KEYS) : PutKeyList(keys, DIRECT_DEVICE_KEYS);
+        PutKeyList(keys, enclosed ? KeyList(ENCLOSED_DISK_KEYS) : DIRECT_DEVICE_KEYS);
     }
 }
 

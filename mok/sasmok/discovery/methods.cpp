@@ -5,6 +5,7 @@
 #include "sasmok/core/state_word.h"
 #include "sasmok/core/store.h"
 #include "sasmok/core/text.h"
+#include "sasmok/discovery/completion.h"
 #include "sasmok/discovery/device_walk.h"
 #include "sasmok/discovery/method_table.h"
 #include "sasmok/discovery/protection_policy.h"
@@ -112,8 +113,7 @@ u32 RaiseAlert(MethodAlert alert, _AEN_METHOD* method) {
 
 // The alert and the refresh are contained one by one: neither may cost the other, or the host its
 // completion.
-void TakeSteps(const MethodSteps& steps, _AEN_METHOD* method) {
-    const Target target = TargetOf(method->nexus.get());
+void TakeSteps(const MethodSteps& steps, _AEN_METHOD* method, Target target) {
     const auto alert = [&] {
         const u32 status =
             ContainedStatus("ProcessMethodEvent", [&] { return RaiseAlert(steps.alert, method); });
@@ -149,19 +149,8 @@ OwnedSet TakePayload(MethodPayload kind, _AEN_METHOD* method) {
 
 void Complete(_AEN_METHOD* method, OwnedSet payload) {
     const bool partial = method->alert == SS_EVENT_COMMAND_BUFFER_RECEIVED;
-    OwnedSet completion =
-        NewSet({{SSPROP_NOTIFICATION_TYPE_U32,
-                 partial ? SS_EVENT_COMMAND_BUFFER_RECEIVED : SS_EVENT_COMMAND_COMPLETE},
-                {SSPROP_COMMAND_STATUS_U32, method->code}});
-    PutSet(completion.get(), SSPROP_COMMAND_SDO, std::move(method->cmdsdo));
-    const u32 status = Contained("ProcessMethodEvent", [&] {
-        if (payload) PutSet(completion.get(), SSPROP_PAYLOAD_SDO, std::move(payload));
-    });
-    // An answer that was lost must not pass for an empty one.
-    if (status != SS_STATUS_SUCCESS && method->code == SS_STATUS_SUCCESS) {
-        PutU32(completion.get(), SSPROP_COMMAND_STATUS_U32, status);
-    }
-    SendNotification(std::move(completion));
+    SendCompletion(partial ? SS_EVENT_COMMAND_BUFFER_RECEIVED : SS_EVENT_COMMAND_COMPLETE,
+                   method->code, std::move(method->cmdsdo), std::move(payload));
 }
 
 }  // namespace
@@ -170,10 +159,11 @@ void ProcessMethodEvent(_AEN_METHOD* method) {
     if (!method) return;
     const int number = static_cast<int>(method->alert);
     DebugPrint("SASMOK:ProcessMethodEvent: method %d, status %u", number, method->code);
+    const Target target = TargetOf(method->nexus.get());
 
     OwnedSet payload;
     if (const MethodSteps* steps = FindMethodSteps(method->alert)) {
-        TakeSteps(*steps, method);
+        TakeSteps(*steps, method, target);
         payload = TakePayload(steps->payload, method);
     } else {
         DebugPrint("SASMOK:ProcessMethodEvent: Code not processed %d", number);
