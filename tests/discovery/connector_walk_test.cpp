@@ -1,6 +1,5 @@
 #include "sasmok/discovery/connector_walk.h"
 
-#include "platform/host/controller_masks.h"
 #include "sasmok/core/state_word.h"
 #include "sasmok/properties/connectors.h"
 #include "tests/support/cabling_test.h"
@@ -10,7 +9,6 @@ namespace {
 
 using sasmok::connectorDiscoverAll;
 
-constexpr u32 kMultipath = ATTRIB_CTRL_MULTIPATH | ATTRIB_CTRL_ENCLOSURE_ENUMERATION;
 constexpr char kAddress[] = "12345";
 
 const Set kPrimary{{SSPROP_SECONDARY_CHANNEL_U32, 1}};
@@ -20,9 +18,8 @@ class ConnectorWalk : public CablingTest {
   protected:
     ConnectorWalk() { hardware.defaults.sasAddr = 12345; }
 
-    void Prepare(u32 model, const char* remembered = nullptr, u32 connectors = 2) {
-        Start(model, kMultipath,
-              {{SSPROP_CHANNEL_COUNT_U32, connectors}, {SSPROP_CTRL_METHOD_MASK_U32, 0x7}});
+    void Prepare(u32 model, const char* remembered = nullptr) {
+        Load(model);
         if (remembered) rig.SetSetting("Multipath", kAddress, remembered);
     }
 
@@ -42,15 +39,16 @@ class ConnectorWalk : public CablingTest {
     }
 
     void ExpectView(bool on, const char* remembered) const {
-        EXPECT_THAT(rig.Controller(0), HasProperties({{SSPROP_MULTIPATH_U32, on ? 0 : 1},
-                                                      {SSPROP_CTRL_METHOD_MASK_U32, on ? 5 : 6}}));
+        EXPECT_EQ(controller[SSPROP_MULTIPATH_U32], on ? 0 : 1);
+        // Of the other changeable properties, none is touched.
+        EXPECT_EQ(controller[SSPROP_CTRL_METHOD_MASK_U32], on ? 0xA0148009 : 0xA014800A);
         EXPECT_EQ(rig.Setting("Multipath", kAddress).value_or("none"), remembered);
     }
 };
 
 TEST_F(ConnectorWalk, PublishesAChannelForEachConnector) {
     Prepare(0x1F16);
-    EXPECT_EQ(connectorDiscoverAll(0), 0U);
+    Discover();
     EXPECT_THAT(rig.Objects(SS_OBJ_CHANNEL, controller), testing::SizeIs(2));
     const Set channel = rig.Channel(0, 1);
     EXPECT_EQ(channel, Look(0, 2, 0).With({{0x6018, 0},
@@ -78,12 +76,13 @@ TEST_F(ConnectorWalk, ShowsModelAndCabling) {
         std::vector<Wiring> cables;
         Set look;
         bool paired;
+        u32 channels = 2;
     } rows[] = {
-        {"internal adapter", 0x1F45, nullptr, {{0, 1}}, Look(0x600, 2, 0), false},
-        {"with one connector", 0x200B, nullptr, {}, Look(0x608, 2, 0), false},
-        {"RAID with one connector", 0x1FCB, nullptr, {}, Look(0x8, 2, 0), false},
-        {"sleds", 0x1FD4, nullptr, {{0}}, Look(0x8000, 2, 0), false},
-        {"sleds never pair", 0x1FD4, nullptr, {{0, 1}, {0}}, Look(0x8040, 2, 0), false},
+        {"internal adapter", 0x1F45, nullptr, {{0, 1}}, Look(0x600, 2, 0), false, 1},
+        {"with one connector", 0x200B, nullptr, {}, Look(0x608, 2, 0), false, 1},
+        {"RAID with one connector", 0x1FCB, nullptr, {}, Look(0x8, 2, 0), false, 1},
+        {"sleds", 0x1FD4, nullptr, {{0}}, Look(0x8000, 2, 0), false, 1},
+        {"sleds never pair", 0x1FD4, nullptr, {{0, 1}, {0}}, Look(0x8040, 2, 0), false, 1},
         {"single paths", 0x1F2D, nullptr, {{0}, {1}}, Look(0, 2, 0), false},
         {"a sound pair", 0x1F2D, nullptr, {{1, 0}}, Look(0x40, 2, 1), true},
         {"one index twice", 0x1F2D, nullptr, {{1, 1}}, Look(0x40, 2, 1), true},
@@ -104,8 +103,10 @@ TEST_F(ConnectorWalk, ShowsModelAndCabling) {
         SCOPED_TRACE(row.what);
         Cable(row.cables);
         Prepare(row.model, row.remembered);
-        EXPECT_EQ(connectorDiscoverAll(0), 0U);
+        Discover();
         EXPECT_EQ(Shown(0), row.paired ? row.look.With(kPrimary) : row.look);
+        ASSERT_EQ(rig.Objects(SS_OBJ_CHANNEL).size(), row.channels);
+        if (row.channels == 1) continue;
         EXPECT_EQ(Shown(1), row.paired ? row.look.With(kSecondary) : row.look);
     }
 }
@@ -113,8 +114,8 @@ TEST_F(ConnectorWalk, ShowsModelAndCabling) {
 TEST_F(ConnectorWalk, PairsAnyTwoOfTheFirstFourConnectors) {
     hardware.connectors = {"C0", "C1", "C2", "C3", "C4", "C5"};
     Cable({{3, 2}, {4, 5}});
-    Prepare(0x200D, nullptr, 6);
-    EXPECT_EQ(connectorDiscoverAll(0), 0U);
+    Prepare(0x200D);
+    Discover();
     EXPECT_EQ(Shown(2), Look(0x240, 2, 1).With({{SSPROP_SECONDARY_CHANNEL_U32, 3}}));
     EXPECT_EQ(Shown(3), Look(0x240, 2, 1).With({{SSPROP_PRIMARY_CHANNEL_U32, 2}}));
     for (const u32 single : {0, 5}) EXPECT_EQ(Shown(single), Look(0x200, 2, 0));
@@ -123,9 +124,9 @@ TEST_F(ConnectorWalk, PairsAnyTwoOfTheFirstFourConnectors) {
 TEST_F(ConnectorWalk, AFormerPartnerIsForgotten) {
     Cable({{0, 1}});
     Prepare(0x1F46);
-    connectorDiscoverAll(0);
+    Discover();
     rig.controller(0).Change([](Controller& c) { c.enclosures[0].wiring = {0}; });
-    connectorDiscoverAll(0);
+    Discover();
     for (const u32 channel : {0, 1}) EXPECT_EQ(Shown(channel), Look(0x200, 2, 0));
 }
 
@@ -149,8 +150,10 @@ TEST_F(ConnectorWalk, TheViewFollowsCablingAndMemory) {
         SCOPED_TRACE(&row - rows);
         Cable({row.cables});
         Prepare(0x1F15, row.before);
-        if (row.failing) FailCall(*row.failing, 1);
-        EXPECT_EQ(connectorDiscoverAll(0), 0U);
+        // The controller reader looks at the setting before the walk does.
+        const u32 granted = row.failing == HostCall::SettingsRead ? 1 : 0;
+        if (row.failing) FailCall(*row.failing, 1, granted);
+        Discover();
         ExpectView(row.on, row.after);
     }
 }
@@ -158,16 +161,15 @@ TEST_F(ConnectorWalk, TheViewFollowsCablingAndMemory) {
 TEST_F(ConnectorWalk, LaterWalksKeepTheViewUntilAPathChanges) {
     Cable({{0}});
     Prepare(0x1F15);
-    connectorDiscoverAll(0);
-    sasmok::ClearState(sasmok::INIT_GLOBAL_INIT);
+    Discover();
     rig.controller(0).Change([](Controller& c) { c.enclosures[0].wiring = {0, 1}; });
-    connectorDiscoverAll(0);
+    Discover();
     ExpectView(false, "0");
 
     sasmok::SetState(sasmok::INIT_MULTIPATH_CHANGE);
-    connectorDiscoverAll(0);
+    Discover();
     sasmok::ClearState(sasmok::INIT_MULTIPATH_CHANGE);
-    connectorDiscoverAll(0);
+    Discover();
     ExpectView(true, "1");
 }
 
@@ -175,13 +177,13 @@ TEST_F(ConnectorWalk, TwoFirstEnclosuresOnNoConnectorEndTheView) {
     Cable({{255}, {255}});
     for (Enclosure& enclosure : hardware.enclosures) enclosure.index = 0;
     Prepare(0x1F15, "1");
-    connectorDiscoverAll(0);
+    Discover();
     ExpectView(false, "0");
 }
 
 TEST_F(ConnectorWalk, TheViewIsSwitchedOffWithoutAnOutput) {
     Prepare(0x1F15, "1");
-    const HostSet set(controller);
+    const HostSet set(Set{{SSPROP_CONTROLLERNUM_U32, 0}});
     Refuse(MR_DCMD_CTRL_MFC_DEFAULTS_GET, 1, 1);
     EXPECT_EQ(sasmok::setSasMultipathLogicalConnectorView(set, false, nullptr, false), 0xFFFFFFFF);
     EXPECT_EQ(rig.Setting("Multipath", kAddress), "1");
@@ -193,7 +195,7 @@ TEST_F(ConnectorWalk, TheViewIsSwitchedOffWithoutAnOutput) {
 }
 
 TEST_F(ConnectorWalk, GoesOnAfterAFailedInsertionAndReportsTheLast) {
-    Prepare(0x1F16);
+    Start(0x1F16, 0, {{SSPROP_CHANNEL_COUNT_U32, 2}});
     EXPECT_EQ(connectorDiscoverAll(9), 256U);
     FailCall(HostCall::Insert, 1);
     EXPECT_EQ(connectorDiscoverAll(0), 0U);
@@ -217,8 +219,8 @@ TEST_F(ConnectorDiscovery, ReversedPortsAreTurnedOnce) {
 
     for (const u32 connector : {0, 1}) {
         EXPECT_THAT(rig.Objects(SS_OBJ_ARRAY_DISK, rig.Channel(0, connector)),
-                    testing::ElementsAre(HasProperties({{SSPROP_DEVICEID_U32, 1 + connector},
-                                                        {SSPROP_CHANNEL_U32, connector}})));
+                    testing::ElementsAre(HasProperties(
+                        {{SSPROP_DEVICEID_U32, 1 + connector}, {SSPROP_CHANNEL_U32, connector}})));
     }
 }
 

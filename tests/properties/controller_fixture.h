@@ -1,4 +1,4 @@
-// Runs the controller reader on one simulated controller.
+// Has one simulated controller read.
 #pragma once
 
 #include "sasmok/properties/controller.h"
@@ -19,19 +19,25 @@ class ControllerReader : public InternalsTest {
         Initialize(R"({"host": {)" + host + R"(}, "controllers": [{)" + controller + "}]}");
     }
 
-    Set Read(u32 expectedStatus = 0, u32 index = 0) {
-        const HostSet set({{SSPROP_CONTROLLERNUM_U32, rig.controller(index).id()},
-                           {SSPROP_GLOBAL_CONTROLLERNUM_U32, index}});
+    // The controller as the host sees it.
+    Set Discover() {
+        EXPECT_EQ(rig.Discover().status, 0U);
+        return rig.Controller(0);
+    }
+
+    // The reader alone: for a set that is never stored, or what the walks go over again.
+    Set Read(u32 expectedStatus = 0) {
+        const HostSet set({{SSPROP_CONTROLLERNUM_U32, rig.controller(0).id()},
+                           {SSPROP_GLOBAL_CONTROLLERNUM_U32, 0}});
         EXPECT_EQ(sasmok::GetControllerProps(set), expectedStatus);
         return set.Read();
     }
 
-    void Store(const Set& controller) { rig.Plant(SS_OBJ_CONTROLLER, controller); }
-
     void Check(const std::vector<Rule>& rules, const std::string& host = "") {
         for (const Rule& rule : rules) {
             Start(rule.controller, host);
-            EXPECT_THAT(Read(), testing::AllOf(HasProperties(rule.published), Lacks(rule.absent)))
+            EXPECT_THAT(Discover(),
+                        testing::AllOf(HasProperties(rule.published), Lacks(rule.absent)))
                 << rule.controller;
         }
     }

@@ -139,7 +139,7 @@ TEST_F(ControllerReader, ConfiguredDisksCountAgainstTheLimitOfFourteen) {
     for (const auto& row : rows) {
         Start(Format(R"("library": "storelibir-2", "drives": [{"count": %u, "state": "spare"}])",
                      row.configured));
-        const Set controller = Read();
+        const Set controller = Discover();
         EXPECT_THAT(controller, HasProperties({{SSPROP_MAX_NUMBER_OF_DISKS_R0_U32, row.raid0},
                                                {SSPROP_MAX_NUMBER_OF_DISKS_R1E_U32, row.raid1E}}));
         EXPECT_EQ(controller.Size(SSPROP_MAX_NUMBER_OF_DISKS_R0_U32), row.size);
@@ -193,8 +193,7 @@ TEST_F(ControllerReader, ChangeableProperties) {
           {SSPROP_PERSISTENT_HOTSPARE_U32, 1}}},
         {R"("firmware": "12.0.1", "properties": {"SMARTerEnabled": 1})", {{kChangeable, 0x108008}}},
         {R"("model": "0x1F0A", "properties": {"loadBalanceMode": 1})",
-         {{kChangeable, 0x188008}, {SSPROP_LOAD_BALANCE_MODE_U32, 1}},
-         {SSPROP_MULTIPATH_U32}},
+         {{kChangeable, 0x18800A}, {SSPROP_LOAD_BALANCE_MODE_U32, 1}}},
         {R"("model": "0x1F41", "flags": {"supportMultipath": false})",
          {{kSupported, 0xE07361E0}},
          {kChangeable, SSPROP_LOAD_BALANCE_MODE_U32, SSPROP_PERSISTENT_HOTSPARE_U32}},
@@ -207,6 +206,8 @@ TEST_F(ControllerReader, TheMultipathViewComesFromTheSettings) {
         u32 view, changeable;
     } rows[] = {{"1", 0, 0x148009}, {"0", 1, 0x14800A}, {"yes", 1, 0x14800A}};
     Start(R"("model": "0x1F0A", "defaults": {"sasAddr": 12345})");
+    EXPECT_THAT(Read(), testing::AllOf(HasProperties({{kChangeable, 0x148008}}),
+                                       Lacks({SSPROP_MULTIPATH_U32})));
     for (const auto& row : rows) {
         rig.SetSetting("Multipath", "12345", row.entry);
         EXPECT_THAT(Read(), HasProperties(
@@ -231,8 +232,8 @@ TEST_F(ControllerReader, PowerSavingModes) {
             row.unconfigured, row.sparesOff, row.policy, row.minutes);
         Start(controller);
         sasmok::cache->balancedpowersaving = row.balanced;
-        EXPECT_THAT(Read(), HasProperties(
-                                {{kDimmer, row.dimmer}, {SSPROP_POWER_SAVING_MODE_U32, row.mode}}))
+        EXPECT_THAT(Discover(), HasProperties({{kDimmer, row.dimmer},
+                                               {SSPROP_POWER_SAVING_MODE_U32, row.mode}}))
             << controller;
     }
 }
@@ -292,15 +293,21 @@ TEST_F(ControllerReader, AlarmAndForeignOperations) {
         {R"("flags": {"alarm": true}, "alarmEnabled": true)", {{kSupported, 0xE47361E0}}},
         {R"("flags": {"revertibleHotSpares": false})",
          {{kSupported, 0xC2F361E0}, {kAllowed, 0xC01361E0}}},
-        {R"("drives": [{"foreign": true}])", {{kAllowed, 0xE41361E0}}},
     });
+}
+
+TEST_F(ControllerReader, ForeignOperationsAreAllowedOnlyWhileThereIsSomethingForeign) {
+    Start(R"("drives": [{"foreign": true}])");
+    EXPECT_EQ(Read()[kAllowed], 0xE41361E0);
     Start("");
+    EXPECT_EQ(Read()[kAllowed], 0xC41361E0);
     sasmok::cache->isLokedForeignPresent = true;
     EXPECT_EQ(Read()[kAllowed], 0xE41361E0);
 }
 
 TEST_F(ControllerReader, AFullControllerAllowsNoNewVirtualDisk) {
-    const std::string oneDrive = R"("drives": [{}], "autoConfig": {"allowedCfgOptions": 4},
+    const std::string oneDrive = R"("enclosures": [{}], "drives": [{}],
+                                    "autoConfig": {"allowedCfgOptions": 4},
                                     "virtualDisks": [{"level": "RAID0", "drives": 1)";
     Check({
         {oneDrive + R"(}], "limits": {"maxArrays": 2})", {{kAllowed, 0xC41361E0}}},
@@ -313,7 +320,7 @@ TEST_F(ControllerReader, AFullControllerAllowsNoNewVirtualDisk) {
         Start("");
         rig.controller(0).Alter(SL_GET_CTRL_INFO,
                                 [=](Reply& r) { r.As<MR_CTRL_INFO>().ldPresentCount = count; });
-        EXPECT_EQ(Read()[kAllowed], count == 239 ? 0xC41361E0 : 0xC41361A0);
+        EXPECT_EQ(Discover()[kAllowed], count == 239 ? 0xC41361E0 : 0xC41361A0);
     }
 }
 
@@ -325,14 +332,16 @@ TEST_F(ControllerReader, PatrolRead) {
                    {kAllowed, 0xC41361E0 | startOrStop}};
     };
     const std::string drive =
-        R"("drives": [{}], "virtualDisks": [{"level": "RAID0", "drives": 1}], "patrolRead": )";
+        R"("enclosures": [{}], "drives": [{}],
+                                 "virtualDisks": [{"level": "RAID0", "drives": 1}], "patrolRead": )";
     Check({
         {drive + R"({"mode": "auto", "state": "active"})", patrol(3, 6, 2, 0)},
         {drive + R"({"mode": "disabled"})", patrol(0, 3, 1, 0)},
         {drive + R"({"mode": "manual"})", patrol(1, 5, 1, 0x200000)},
         {drive + R"({"mode": "manual", "state": "paused"})", patrol(1, 5, 4, 0x400000)},
         {drive + R"({"mode": 9, "state": "active"})", patrol(1, 4, 2, 0x200000)},
-        {R"("patrolRead": {"mode": "manual"}, "drives": [{}])", patrol(1, 5, 1, 0)},
+        {R"("patrolRead": {"mode": "manual"}, "enclosures": [{}], "drives": [{}])",
+         patrol(1, 5, 1, 0)},
     });
     Start(R"("patrolRead": {"mode": "manual"}, "drives": [{}, {"state": "spare"}])");
     rig.controller(0).Refuse(SL_GET_PD_INFO, 77, 1);
@@ -340,13 +349,13 @@ TEST_F(ControllerReader, PatrolRead) {
 }
 
 TEST_F(ControllerReader, LockdownLeavesOnlyWhatChangesNoConfiguration) {
-    Start(R"("patrolRead": {"mode": "manual"}, "drives": [{"state": "spare"}])");
-    sasmok::cache->configLockdown = 1;
-    EXPECT_THAT(Read(), HasProperties({{SSPROP_CONFIG_LOCKDOWN_U32, 1},
-                                       {kSupported, 0xE47361E0},
-                                       {kSupported1, 0xE6},
-                                       {kAllowed, 0x200100},
-                                       {kAllowed1, 0x60}}));
+    Initialize(R"({"platform": {"lockdown": 1}, "controllers": [
+                   {"patrolRead": {"mode": "manual"}, "drives": [{"state": "spare"}]}]})");
+    EXPECT_THAT(Discover(), HasProperties({{SSPROP_CONFIG_LOCKDOWN_U32, 1},
+                                           {kSupported, 0xE47361E0},
+                                           {kSupported1, 0xE6},
+                                           {kAllowed, 0x200100},
+                                           {kAllowed1, 0x60}}));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "sasmok/models/properties.h"
-#include "sasmok/sasmok.h"
 #include "tests/properties/controller_fixture.h"
 
 namespace standin {
@@ -134,7 +133,7 @@ TEST_F(ControllerReader, ARaidController) {
         {SSPROP_BOOT_VD_U16, 3},
         {SSPROP_BIOS_CONTINUE_ON_ERROR_U32, 2},
     };
-    ExpectExactly(Read(), kEveryFullRead.With(expected));
+    ExpectExactly(Discover(), kEveryFullRead.With(expected));
 }
 
 TEST_F(ControllerReader, AnIntegratedRaidController) {
@@ -169,7 +168,7 @@ TEST_F(ControllerReader, AnIntegratedRaidController) {
         {SSPROP_DISK_CACHE_POLICY_MASK_U32, Mask(6)},
         {SSPROP_DIMMER_PROP_MASK_U32, Mask(0)},
     };
-    ExpectExactly(Read(), kEveryFullRead.With(expected));
+    ExpectExactly(Discover(), kEveryFullRead.With(expected));
 }
 
 TEST_F(ControllerReader, AnAdapter) {
@@ -207,7 +206,7 @@ TEST_F(ControllerReader, AnAdapter) {
         {SSPROP_DIMMER_PROP_MASK_U32, Mask(0)},
         {SSPROP_BIOS_CONTINUE_ON_ERROR_U32, 0},
     };
-    ExpectExactly(Read(), kEveryFullRead.With(expected));
+    ExpectExactly(Discover(), kEveryFullRead.With(expected));
 }
 
 TEST_F(ControllerReader, OfAPlainAdapterOnlyTheIdentityIsRead) {
@@ -224,9 +223,10 @@ TEST_F(ControllerReader, OfAPlainAdapterOnlyTheIdentityIsRead) {
         {SSPROP_METHOD_MASK_U32, Mask(0)},
         {SSPROP_CURRENT_METHOD_MASK_U32, Mask(0)},
     };
-    ExpectExactly(Read(), kEveryController.With(expected));
-    EXPECT_THAT(rig.Requests(), ElementsAre(Request(SL_GET_DRIVER_VER), Request(SL_GET_CTRL_INFO),
-                                            Request(SL_GET_PCI_INFO)));
+    ExpectExactly(Discover(), kEveryController.With(expected));
+    EXPECT_THAT(rig.controller(0).Requests(),
+                ElementsAre(Request(SL_GET_DRIVER_VER), Request(SL_GET_CTRL_INFO),
+                            Request(SL_GET_PCI_INFO)));
 }
 
 TEST(ControllerModels, EachHasOneFamilyAndOneWayToCountItsConnectors) {
@@ -249,6 +249,8 @@ TEST_F(ControllerReader, AnUnknownModelFails) {
     Start(R"("model": "0x1F2E")");
     EXPECT_THAT(Read(2050), HasProperties({{SSPROP_STATUS_U32, 1}}));
     EXPECT_TRUE(rig.Logged("controller (1f2e) is UNKNOWN!"));
+    rig.Discover();
+    EXPECT_THAT(rig.Tree(), IsEmpty());
 }
 
 TEST_F(ControllerReader, ARequiredRequestEndsTheReadWithItsStatus) {
@@ -330,38 +332,36 @@ TEST_F(ControllerReader, RepliesWithoutTerminatorsAndWithWildCountsAreReadByThei
         {SSPROP_STRIPE_SIZES_MASK_U32, 0},
         {SSPROP_DEFAULT_STRIPE_SIZE_MASK_U32, 0x80},
     };
-    EXPECT_THAT(Read(), AllOf(HasProperties(expected), Lacks({SSPROP_DISABLEVDPSTIME_STRING})));
+    EXPECT_THAT(Discover(), AllOf(HasProperties(expected), Lacks({SSPROP_DISABLEVDPSTIME_STRING})));
     EXPECT_EQ(rig.LogLines("GetControllerProps: component").size(), 8U);
 }
 
 TEST_F(ControllerReader, WhatTheStoreKnowsOfSlotAndAutoConfigurationIsLeftAlone) {
+    const Set known{{SSPROP_PCI_SLOT_U32, 23}, {SSPROP_AUTOCONFIG_PROGRESS_STATE_U32, 1}};
     Start(R"("model": "0x1F4D", "name": "X")");
-    Store(Read().With({{SSPROP_PCI_SLOT_U32, 23}, {SSPROP_AUTOCONFIG_PROGRESS_STATE_U32, 1}}));
+    rig.Plant(SS_OBJ_CONTROLLER, Discover().With(known));
     rig.Forget();
-    const Set controller = Read();
-    EXPECT_THAT(controller, Lacks({SSPROP_PCI_SLOT_U32, SSPROP_PCI_BUS_U32,
-                                   SSPROP_AUTOCONFIG_PROGRESS_STATE_U32}));
+    const Set controller = Discover();
+    EXPECT_THAT(controller, HasProperties(known));
     EXPECT_EQ(controller[SSPROP_NAME_STRING],
               "X(Integrated RAID Controller 3 in Front Chassis Slot 2)");
     EXPECT_THAT(rig.Requests(SL_GET_PCI_INFO), IsEmpty());
 
-    Store(controller.With({{SSPROP_PCI_SLOT_U32, 0x80000001}}));
-    EXPECT_EQ(Read()[SSPROP_PCI_SLOT_U32], 1);
+    rig.Plant(SS_OBJ_CONTROLLER, controller.With({{SSPROP_PCI_SLOT_U32, 0x80000001}}));
+    EXPECT_EQ(Discover()[SSPROP_PCI_SLOT_U32], 1);
 }
 
 TEST_F(ControllerReader, PinnedCacheDegradesTheControllerUntilItIsGone) {
     Start(R"("flags": {"cacheIsPinned": true})");
-    Store(Read());
-    EXPECT_THAT(rig.Controller(0), HasProperties({{SSPROP_PINNED_CACHE_PRESENT_U32, 1},
-                                                  {SSPROP_STATE_U64, 0x20},
-                                                  {SSPROP_STATUS_U32, 3},
-                                                  {SSPROP_ATTRIBUTES_MASK_U32, 0x14D30002},
-                                                  {SSPROP_CURRENT_METHOD_MASK_U32, 0xD41361E0}}));
+    EXPECT_THAT(Discover(), HasProperties({{SSPROP_PINNED_CACHE_PRESENT_U32, 1},
+                                           {SSPROP_STATE_U64, 0x20},
+                                           {SSPROP_STATUS_U32, 3},
+                                           {SSPROP_ATTRIBUTES_MASK_U32, 0x14D30002},
+                                           {SSPROP_CURRENT_METHOD_MASK_U32, 0xD41361E0}}));
 
     rig.controller(0).Change([](Controller& c) { c.info.adapterStatus.cacheIsPinned = 0; });
-    Store(Read());
-    EXPECT_THAT(rig.Controller(0), AllOf(HasProperties({{SSPROP_STATUS_U32, 2}}),
-                                         Lacks({SSPROP_PINNED_CACHE_PRESENT_U32})));
+    EXPECT_THAT(Discover(), AllOf(HasProperties({{SSPROP_STATUS_U32, 2}}),
+                                  Lacks({SSPROP_PINNED_CACHE_PRESENT_U32})));
 }
 
 TEST_F(ControllerReader, OneSizePairServesAllControllersAndIsPublishedOnlyAtFirst) {
@@ -369,9 +369,8 @@ TEST_F(ControllerReader, OneSizePairServesAllControllersAndIsPublishedOnlyAtFirs
                                    {"library": "storelibir", "model": "0x1F1C"}]})");
     const Set limited{{SSPROP_CTRL_MIN_CREATE_DISK_SIZE_U64, 104'857'600},
                       {SSPROP_CTRL_MAX_CREATE_DISK_SIZE_U64, 2'199'022'206'464}};
-    EXPECT_THAT(Read(0, 0), HasProperties(limited));
-    EXPECT_THAT(Read(0, 1), HasProperties(limited));
-    sasmok::cache->init = 0;
+    EXPECT_THAT(Discover(), HasProperties(limited));
+    EXPECT_THAT(rig.Controller(1), HasProperties(limited));
     EXPECT_THAT(Read(), Lacks({SSPROP_CTRL_MIN_CREATE_DISK_SIZE_U64,
                                SSPROP_CTRL_MAX_CREATE_DISK_SIZE_U64}));
 }

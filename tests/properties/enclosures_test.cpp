@@ -1,8 +1,6 @@
 #include "sasmok/properties/enclosures.h"
 
 #include "platform/host/controller_masks.h"
-#include "sasmok/core/common_requests.h"
-#include "sasmok/core/replies.h"
 #include "sasmok/core/text.h"
 #include "tests/support/cabling_test.h"
 
@@ -62,6 +60,14 @@ TEST_F(EnclosureKinds, TheExtendedListNamesSledsAndPositions) {
     EXPECT_EQ(Classify(31), Kind(1, 1, 9));
 }
 
+TEST_F(EnclosureKinds, ASledIsStoredUnderItsPosition) {
+    hardware.info.adapterOperations2.supportExtEnclDrvCount = 1;
+    hardware.enclosures = {{.deviceId = 32, .position = 4, .slots = 16, .sled = true}};
+    Load(0x1FD4);
+    Discover();
+    EXPECT_THAT(rig.Objects(SS_OBJ_ENCLOSURE), ElementsAre(HasProperties(Kind(10, 1, 4))));
+}
+
 TEST_F(EnclosureKinds, WithoutMemoryForTheListTheIdStays) {
     for (const u32 granted : {0, 1}) {
         StartWithSled(0x1FD4);
@@ -117,71 +123,71 @@ class EnclosureOrder : public CablingTest {
         hardware.enclosures[1].cableOrder = 2;
     }
 
-    static sasmok::CTRL_PD_INFO ReadDevices() {
-        sasmok::Reply<MR_PD_LIST> list;
-        EXPECT_EQ(sasmok::GetPDList(0, &list), 0U);
-        sasmok::CTRL_PD_INFO devices;
-        for (const MR_PD_ADDRESS& address : sasmok::Devices(list)) {
-            devices.push_back({address, MR_PD_INFO{}});
-            EXPECT_EQ(sasmok::GetPDInfo(address.deviceId, 0, &*devices.back().info), 0U);
-        }
-        return devices;
+    void Load(u32 model, bool enumerates) {
+        hardware.info.adapterOperations2.supportEnclEnumeration = enumerates;
+        hardware.info.adapterOperations2.supportMoreThan8Phys = 0;
+        CablingTest::Load(model);
     }
 
-    // "connector:id" for each device.
-    static std::vector<std::string> Places(const sasmok::CTRL_PD_INFO& devices = ReadDevices()) {
-        sasmok::ENCLOSURE_MAPPING mapping;
-        EXPECT_EQ(sasmok::GetEnclosureIDs(0, devices, &mapping), 0U);
+    // Changes what the device list says of its entry at `index`.
+    static void AlterListed(size_t index, const std::function<void(MR_PD_ADDRESS&)>& alter) {
+        AlterReply(SL_GET_PD_LIST, [=](Reply& reply) {
+            alter(reply.As<MR_PD_ADDRESS>(sizeof(MR_PD_LIST) + index * sizeof(MR_PD_ADDRESS)));
+        });
+    }
+
+    // "connector:id" for each enclosure, as a discovery stores it.
+    std::vector<std::string> Places() {
+        Discover();
         std::vector<std::string> places;
-        for (const sasmok::ListedDevice& device : devices) {
-            u32 id = 0;
-            u32 port = 0;
-            const bool found =
-                sasmok::FindPortOrderEnclInd(device.address.deviceId, mapping, &id, &port) == 0;
-            places.push_back(found ? sasmok::Format("%u:%u", port, id) : "none");
+        for (const Enclosure& enclosure : hardware.enclosures) {
+            const Set stored =
+                rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, enclosure.deviceId}});
+            places.push_back(stored ? sasmok::Format("%u:%u", *stored.U32(SSPROP_CHANNEL_U32),
+                                                     *stored.U32(SSPROP_ENCLOSUREID_U32))
+                                    : "none");
         }
         return places;
     }
 };
 
 TEST_F(EnclosureOrder, FollowsTheCablesWhenTheyReachEveryEnclosure) {
-    Start(0x1F0B, 0);
+    Load(0x1F0B, false);
     EXPECT_THAT(Places(), ElementsAre("0:1", "0:2", "0:0", "1:0"));
 
-    sasmok::CTRL_PD_INFO oneUnread = ReadDevices();
-    oneUnread[0].info.reset();
-    EXPECT_THAT(Places(oneUnread), ElementsAre("none", "0:0", "0:1", "1:0"));
+    Load(0x1F0B, false);
+    Refuse(RequestMatch(SL_GET_PD_INFO).OnTarget(32), 1);
+    EXPECT_THAT(Places(), ElementsAre("none", "0:0", "0:1", "1:0"));
 
+    Load(0x1F0B, false);
     Refuse(SL_GET_TOPOLOGY_INFO, 1);
     EXPECT_THAT(Places(), ElementsAre("0:0", "0:1", "0:2", "1:0"));
 }
 
 TEST_F(EnclosureOrder, NeverGivesTwoEnclosuresOnePlace) {
-    Start(0x1F0B, 0);
-    sasmok::CTRL_PD_INFO devices = ReadDevices();
-    devices[0].address.sasAddr[0] = 0x5EEE;  // not in the topology, so it would keep id 0
-    EXPECT_THAT(Places(devices), ElementsAre("0:0", "0:1", "0:2", "1:0"));
+    Load(0x1F0B, false);
+    // Not in the topology, so it would keep id 0.
+    AlterListed(0, [](MR_PD_ADDRESS& address) { address.sasAddr[0] = 0x5EEE; });
+    EXPECT_THAT(Places(), ElementsAre("0:0", "0:1", "0:2", "1:0"));
 }
 
 TEST_F(EnclosureOrder, WithEnumerationTheFirmwareDecides) {
     hardware.connectors = {"1", "0"};
-    Start(0x1F0B, ATTRIB_CTRL_ENCLOSURE_ENUMERATION);
-    sasmok::CTRL_PD_INFO devices = ReadDevices();
-    devices[1].address.connectorIndex = 8;
-    devices[3].address.connectorIndex = 254;
-    EXPECT_THAT(Places(devices), ElementsAre("1:1", "0:2", "1:3", "1:4"));
+    Load(0x1F0B, true);
+    AlterListed(1, [](MR_PD_ADDRESS& address) { address.connectorIndex = 8; });
+    AlterListed(3, [](MR_PD_ADDRESS& address) { address.connectorIndex = 254; });
+    EXPECT_THAT(Places(), ElementsAre("1:1", "0:2", "1:3", "1:4"));
 
     // An adapter does not go by the names.
-    Start(0x1F46, ATTRIB_CTRL_ENCLOSURE_ENUMERATION);
+    Load(0x1F46, true);
     EXPECT_THAT(Places(), ElementsAre("0:1", "0:2", "0:3", "1:4"));
 }
 
 TEST_F(EnclosureOrder, HoldsThirtyTwoEnclosures) {
     Cable(std::vector<Wiring>(33));
     hardware.enclosures[0].cableOrder = 1;
-    Start(0x1F0B, 0);
+    Load(0x1F0B, false);
     const std::vector<std::string> places = Places();
-    ASSERT_EQ(places.size(), 33U);
     EXPECT_EQ(places[0], "0:0");
     EXPECT_EQ(places[31], "0:31");
     EXPECT_EQ(places[32], "none");

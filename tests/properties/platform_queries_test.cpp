@@ -1,7 +1,6 @@
 #include "sasmok/properties/platform_queries.h"
 
 #include "platform/storelib/enclosure.h"
-#include "sasmok/sasmok.h"
 #include "standin/hardware/control.h"
 #include "tests/support/cabling_test.h"
 
@@ -18,7 +17,7 @@ class PlatformQueries : public CablingTest {
         for (const u8 slot : diskSlots) {
             hardware.drives.push_back({.deviceId = slot, .enclosure = 32, .slot = slot});
         }
-        Start(model, 0);
+        Load(model);
     }
 
     static void Answer(const std::string& entry, const std::vector<u8>& bytes) {
@@ -27,11 +26,9 @@ class PlatformQueries : public CablingTest {
     }
 
     std::string Zone() {
-        const HostSet set(controller);
-        const u32 status = sasmok::GetControllerZoningConfigInfo(set);
-        const std::optional<u64> first = Set::Of(set).U64(SSPROP_ZONE_SLOT_OFFSET_START_U64);
-        const std::optional<u64> last = Set::Of(set).U64(SSPROP_ZONE_SLOT_OFFSET_END_U64);
-        EXPECT_EQ(status == 0, first && last);
+        Discover();
+        const std::optional<u64> first = controller.U64(SSPROP_ZONE_SLOT_OFFSET_START_U64);
+        const std::optional<u64> last = controller.U64(SSPROP_ZONE_SLOT_OFFSET_END_U64);
         return first && last ? std::to_string(*first) + "-" + std::to_string(*last) : "none";
     }
 };
@@ -68,7 +65,7 @@ TEST_F(PlatformQueries, NoZoneWithoutAllItsFacts) {
     EXPECT_EQ(Zone(), "none");
     for (const SL_COMMAND refused : {SL_GET_ENCL_LIST, SL_GET_PD_LIST}) {
         StartWithBackplane({1, 2}, 24, {0});
-        Refuse(refused, 1);
+        Refuse(refused, 1, 1);
         EXPECT_EQ(Zone(), "none");
     }
     for (const std::vector<u8>& wrongLength : {std::vector<u8>{1, 2}, {1, 2, 0, 0, 0, 0}}) {
@@ -103,11 +100,11 @@ TEST_F(PlatformQueries, EachPlatformTellsItsBayThroughOneCall) {
                 {0x0A10, "ZQHBASHostInfoEx", 3}};
     for (const auto& row : rows) {
         platform = {.systemId = row.systemId, .bay = 3, .absentEntries = {row.absent}};
-        Start(0x1F47, 0);
+        Load(0x1F47);
         EXPECT_EQ(sasmok::GetBayId(), row.bay) << &row - rows;
     }
     platform = {.bay = std::nullopt};
-    Start(0x1F47, 0);
+    Load(0x1F47);
     EXPECT_EQ(sasmok::GetBayId(), 255);
 }
 
@@ -119,7 +116,7 @@ TEST_F(PlatformQueries, TheBayComesFromTheFirstWholeRecordOfTheSystemBoard) {
                 {{9, 1, 0x01, 0, 2, 0x00}, 255},
                 {{}, 255}};
     for (const auto& row : rows) {
-        Start(0x1F47, 0);
+        Load(0x1F47);
         Answer("ZQHIPMOEMSepGetHostBpTopology", row.reply);
         EXPECT_EQ(sasmok::GetBayId(), row.bay) << &row - rows;
     }
@@ -127,18 +124,20 @@ TEST_F(PlatformQueries, TheBayComesFromTheFirstWholeRecordOfTheSystemBoard) {
 
 TEST_F(PlatformQueries, LockdownIsReadWhereItCanBe) {
     platform.lockdown = 1;
-    Start(0x1F47, 0);
-    EXPECT_EQ(sasmok::GetSystemLockdown(), 0U);
-    EXPECT_EQ(sasmok::cache->configLockdown, 1);
+    Load(0x1F47);
+    Discover();
+    EXPECT_EQ(controller[SSPROP_CONFIG_LOCKDOWN_U32], 1);
 
     FailHardwareEntry("ZQHIPMOEMGetSystemLockDown", 0xCB);
-    EXPECT_EQ(sasmok::GetSystemLockdown(), 0xCBU);
-    EXPECT_EQ(sasmok::cache->configLockdown, 1);
+    Discover();
+    EXPECT_TRUE(rig.Logged("GetSystemLockdown returns 203"));
+    EXPECT_EQ(controller[SSPROP_CONFIG_LOCKDOWN_U32], 1);
 
     platform.absentLibraries = {"libzqhipm.so.10"};
-    Start(0x1F47, 0);
-    EXPECT_EQ(sasmok::GetSystemLockdown(), 255U);
-    EXPECT_EQ(sasmok::cache->configLockdown, 0);
+    Load(0x1F47);
+    Discover();
+    EXPECT_TRUE(rig.Logged("GetSystemLockdown returns 255"));
+    EXPECT_EQ(controller[SSPROP_CONFIG_LOCKDOWN_U32], 0);
 }
 
 }  // namespace

@@ -7,9 +7,21 @@
 
 namespace standin {
 
-// One simulated controller with id 0. Its object is planted in the store, not discovered.
+// One simulated controller with id 0.
 class CablingTest : public InternalsTest {
   protected:
+    // Initialises the plug-in; the store stays empty until Discover.
+    void Load(u32 model) {
+        hardware.info.pci.subDevId = model;
+        Initialize(Machine{.platform = platform, .controllers = {hardware}});
+    }
+
+    void Discover() {
+        EXPECT_EQ(rig.Discover().status, 0U);
+        controller = rig.Controller(0);
+    }
+
+    // In place of those two, for a test of one query: the store holds only this controller object.
     void Start(u32 model, u32 attributes, const Set& more = {}) {
         Initialize(Machine{.platform = platform, .controllers = {hardware}});
         const Set facts{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0},
@@ -38,7 +50,7 @@ class CablingTest : public InternalsTest {
         }
     }
 
-    // What the next Start loads.
+    // What the next Load or Start loads.
     Controller hardware;
     Platform platform;
 

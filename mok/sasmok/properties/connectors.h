@@ -53,8 +53,8 @@ u32 GetConnectedPortForEnclosure(u32 cid, u16 index, u32* port, u32* position,
                                  u16 deviceId = MR_PD_INVALID);
 
 // The connector of any device, and 1 or 0 for whether it serves a virtual disk; either output may
-// be NULL. With a record the port can come out as NO_PORT. Without one the stored disk is asked,
-// and SS_STATUS_NOT_FOUND leaves port 0.
+// be NULL. Check both the status and the port: with a record the status is 0 but the port can be
+// NO_PORT; without one the stored disk is asked, and SS_STATUS_NOT_FOUND leaves port 0.
 u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD);
 
 // The device's port bitmap, put in the form in which each half stands for one connector.

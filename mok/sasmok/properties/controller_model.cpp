@@ -44,6 +44,11 @@ constexpr VirtualDiskSizes kLimitedSizes{100 * kMiB, kJustUnder2TiB};
 constexpr VirtualDiskSizes kUnlimitedSizes{100 * kMiB, std::numeric_limits<u64>::max()};
 constexpr VirtualDiskSizes kTebSizes{2048 * kMiB, kJustUnder2TiB};
 
+constexpr ModelValue kFixedConnectorCounts[] = {
+    {ONE_CONNECTOR_MODELS, 1},
+    {TWO_CONNECTOR_MODELS, 2},
+};
+
 constexpr ModelValue kFamilyBits[] = {
     {ENHANCED_R10_FAMILY_MODELS, FAMILY_ENHANCED_RAID10},
     {FAMILY_BIT8_MODELS, FAMILY_SECOND_GENERATION},
@@ -60,6 +65,13 @@ constexpr ModelValue kFamilyLevels[] = {
     {FAMILY_LEVEL_7_MODELS, 7},
     {FAMILY_LEVEL_8_MODELS, 8},
 };
+
+std::optional<u32> ValueFor(u32 model, std::span<const ModelValue> table) {
+    for (const ModelValue& row : table) {
+        if (row.models.Contains(model)) return row.value;
+    }
+    return std::nullopt;
+}
 
 void EndAsPlainAdapter(ControllerRead& read) {
     PutU64(read.set, SSPROP_STATE_U64, SS_STATE_READY);
@@ -90,7 +102,7 @@ u32 ConnectorCount(const ControllerRead& read) {
     if (read.info.pci.subDevId == MODEL_EARLY_HBA_ALIAS) return 1;
     if (read.Is(PORT_EXPANDER_TEST_MODELS)) return IsExpanderAttachedBP(read.cid) == 0 ? 1 : 2;
     if (read.Is(PLATFORM_PORT_COUNT_MODELS)) return ListedConnectorCount(read.cid);
-    return read.Is(TWO_CONNECTOR_MODELS) ? 2 : 1;
+    return ValueFor(read.model, kFixedConnectorCounts).value_or(0);
 }
 
 }  // namespace
@@ -152,8 +164,8 @@ void PublishFamilyMask(ControllerRead& read) {
 }
 
 void PublishFamilyLevel(ControllerRead& read) {
-    for (const ModelValue& level : kFamilyLevels) {
-        if (read.Is(level.models)) PutU32(read.set, SSPROP_CTRL_FAMILY_LEVEL_U32, level.value);
+    if (const std::optional<u32> level = ValueFor(read.model, kFamilyLevels)) {
+        PutU32(read.set, SSPROP_CTRL_FAMILY_LEVEL_U32, *level);
     }
 }
 

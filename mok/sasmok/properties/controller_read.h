@@ -8,6 +8,7 @@
 #include "platform/host/controller_masks.h"
 #include "platform/storelib/controller.h"
 #include "platform/storelib/library.h"
+#include "sasmok/core/bits.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/models/properties.h"
 
@@ -46,8 +47,6 @@ struct ControllerRead {
         return info.properties.SMARTerEnabled && info.properties.SSDSMARTerEnabled;
     }
 };
-
-constexpr u32 BitsIf(bool condition, u32 bits) { return condition ? bits : 0; }
 
 // A row of a table by model.
 struct ModelValue {

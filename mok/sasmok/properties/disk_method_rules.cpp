@@ -1,6 +1,7 @@
 // The operations that a physical disk offers.
 #include "platform/host/disk_masks.h"
 #include "platform/host/objects.h"
+#include "sasmok/core/bits.h"
 #include "sasmok/models/properties.h"
 #include "sasmok/properties/device_values.h"
 #include "sasmok/properties/disk_rules.h"
@@ -12,8 +13,6 @@ constexpr u32 kSpareMethods = DISK_ASSIGN_GLOBAL_SPARE | DISK_UNASSIGN_GLOBAL_SP
 constexpr u32 kMemberMethods = DISK_REBUILD | DISK_MAKE_OFFLINE | DISK_MAKE_ONLINE |
                                DISK_CANCEL_REBUILD | DISK_START_COPYBACK | DISK_CANCEL_COPYBACK;
 constexpr u32 kClearMethods = DISK_CLEAR | DISK_CANCEL_CLEAR;
-
-constexpr u32 When(bool condition, u32 methods) { return condition ? methods : 0; }
 
 bool PredictsFailure(const DiskFacts& disk) {
     return (DiskAttributes(disk) & ATTRIB_DISK_PREDICTIVE_FAILURE) != 0;
@@ -37,10 +36,10 @@ bool CanBecomeNonRaid(const DiskFacts& disk) {
 }
 
 u32 UnconfiguredMethods(const DiskFacts& disk) {
-    return When(!PredictsFailure(disk), DISK_ASSIGN_GLOBAL_SPARE) |
-           When(ShowsClearing(disk.model), DISK_CLEAR) |
-           When(disk.SelfEncrypting() && disk.securityCapable, DISK_SECURE_ERASE) |
-           When(CanBecomeNonRaid(disk), DISK_CONVERT_TO_NON_RAID);
+    return BitsIf(!PredictsFailure(disk), DISK_ASSIGN_GLOBAL_SPARE) |
+           BitsIf(ShowsClearing(disk.model), DISK_CLEAR) |
+           BitsIf(disk.SelfEncrypting() && disk.securityCapable, DISK_SECURE_ERASE) |
+           BitsIf(CanBecomeNonRaid(disk), DISK_CONVERT_TO_NON_RAID);
 }
 
 u32 MethodsOfFirmwareState(const DiskFacts& disk) {
@@ -49,15 +48,15 @@ u32 MethodsOfFirmwareState(const DiskFacts& disk) {
     switch (*state) {
         case MR_PD_STATE_UNCONFIGURED_GOOD: return UnconfiguredMethods(disk);
         case MR_PD_STATE_HOT_SPARE:
-            return When(disk.type().isGlobalSpare, DISK_UNASSIGN_GLOBAL_SPARE);
+            return BitsIf(disk.type().isGlobalSpare, DISK_UNASSIGN_GLOBAL_SPARE);
         case MR_PD_STATE_OFFLINE:
-            return DISK_REBUILD |
-                   When(disk.redundant && disk.driveState != MR_LD_STATE_OFFLINE, DISK_MAKE_ONLINE);
+            return DISK_REBUILD | BitsIf(disk.redundant && disk.driveState != MR_LD_STATE_OFFLINE,
+                                         DISK_MAKE_ONLINE);
         case MR_PD_STATE_REBUILD: return DISK_CANCEL_REBUILD;
         case MR_PD_STATE_ONLINE:
-            return When(disk.redundant && !disk.offlineRefused, DISK_MAKE_OFFLINE);
+            return BitsIf(disk.redundant && !disk.offlineRefused, DISK_MAKE_OFFLINE);
         case MR_PD_STATE_COPYBACK: return DISK_CANCEL_COPYBACK;
-        case MR_PD_STATE_SYSTEM: return When(!disk.hbaPersonality, DISK_CONVERT_TO_RAID);
+        case MR_PD_STATE_SYSTEM: return BitsIf(!disk.hbaPersonality, DISK_CONVERT_TO_RAID);
         default: return 0;
     }
 }
@@ -65,9 +64,9 @@ u32 MethodsOfFirmwareState(const DiskFacts& disk) {
 u32 StandardMethods(const DiskFacts& disk) {
     if (disk.beingAdded) return 0;
     const bool clearing = BasicHealth(disk).state == SS_STATE_CLEARING;
-    return MethodsOfFirmwareState(disk) | When(CanBeErased(disk), DISK_SECURE_ERASE) |
-           When(clearing && !disk.type().inVD, DISK_CANCEL_CLEAR) |
-           When(disk.info.allowedOps.startCopyBack, DISK_START_COPYBACK);
+    return MethodsOfFirmwareState(disk) | BitsIf(CanBeErased(disk), DISK_SECURE_ERASE) |
+           BitsIf(clearing && !disk.type().inVD, DISK_CANCEL_CLEAR) |
+           BitsIf(disk.info.allowedOps.startCopyBack, DISK_START_COPYBACK);
 }
 
 // All that integrated RAID can do with a disk is make it a spare, and release it again.
@@ -75,7 +74,7 @@ u32 IntegratedRaidMethods(const DiskFacts& disk) {
     if (disk.type().isGlobalSpare) return DISK_UNASSIGN_GLOBAL_SPARE;
     const bool unused = !disk.type().inVD && !disk.type().isForeign;
     const bool sound = BasicHealth(disk).state != SS_STATE_FAILED && !PredictsFailure(disk);
-    return When(unused && sound && disk.info.allowedOps.makeSpare, DISK_ASSIGN_GLOBAL_SPARE);
+    return BitsIf(unused && sound && disk.info.allowedOps.makeSpare, DISK_ASSIGN_GLOBAL_SPARE);
 }
 
 }  // namespace
@@ -88,8 +87,9 @@ bool OffersPassThrough(const DiskFacts& disk) {
 
 u32 CurrentDiskMethods(const DiskFacts& disk) {
     // These two change nothing, so a lockdown leaves them.
-    const u32 harmless = When(disk.InEnclosure(), DISK_LOCATE) |
-                         When(BusProtocolOf(disk.info) == SS_BUS_PCIE, DISK_EXPORT_RELIABILITY_LOG);
+    const u32 harmless =
+        BitsIf(disk.InEnclosure(), DISK_LOCATE) |
+        BitsIf(BusProtocolOf(disk.info) == SS_BUS_PCIE, DISK_EXPORT_RELIABILITY_LOG);
     if (disk.lockdown) return harmless;
     if (MODELS_LEGACY_HBA.Contains(disk.model)) return harmless | IntegratedRaidMethods(disk);
     return harmless | StandardMethods(disk);
@@ -97,11 +97,11 @@ u32 CurrentDiskMethods(const DiskFacts& disk) {
 
 u32 SupportedDiskMethods(const DiskFacts& disk) {
     if (MODELS_LEGACY_HBA.Contains(disk.model)) {
-        return DISK_LOCATE | When(!disk.hbaPersonality, kSpareMethods);
+        return DISK_LOCATE | BitsIf(!disk.hbaPersonality, kSpareMethods);
     }
     if (MODELS_NONRAID_DISKS.Contains(disk.model)) return DISK_LOCATE;
     return DISK_LOCATE | kSpareMethods | kMemberMethods |
-           When(!MODELS_DISK_METHODS_NO_CLEAR.Contains(disk.model), kClearMethods);
+           BitsIf(!MODELS_DISK_METHODS_NO_CLEAR.Contains(disk.model), kClearMethods);
 }
 
 }  // namespace sasmok

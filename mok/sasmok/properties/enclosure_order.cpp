@@ -26,6 +26,11 @@ enum class Numbering {
     InOrderOfListing,  // counted on each connector
 };
 
+Numbering NumberingOf(u32 model, bool enumerates) {
+    if (HBA_ENCL_ORDER_MODELS.Contains(model)) return Numbering::ByFirmware;
+    return enumerates ? Numbering::ByEnumeration : Numbering::InOrderOfListing;
+}
+
 _enids Place(u32 cid, const MR_PD_ADDRESS& address, u32 port, Numbering numbering, Counters& next) {
     if (numbering == Numbering::ByEnumeration) {
         port = ReadConnectorNumber(cid, address.connectorIndex).value_or(port);
@@ -95,9 +100,7 @@ u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* map
     if (!attributes) return SS_STATUS_NOT_FOUND;
 
     const bool enumerates = *attributes & ATTRIB_CTRL_ENCLOSURE_ENUMERATION;
-    Numbering numbering = enumerates ? Numbering::ByEnumeration : Numbering::InOrderOfListing;
-    if (HBA_ENCL_ORDER_MODELS.Contains(ModelOf(controller.get())))
-        numbering = Numbering::ByFirmware;
+    const Numbering numbering = NumberingOf(ModelOf(controller.get()), enumerates);
     if (const u32 status = PlaceAll(cid, devices, numbering, mapping)) return status;
 
     if (LibraryOf(cid) == Library::Storelib && !enumerates && mapping->size() > 1) {
