@@ -22,6 +22,7 @@ enum class HostCall {
     EventCreate,
     ThreadStart,
     // These do not.
+    EmptyList,  // a listing that finds nothing fails with "not found"
     MutexLock,
     EventSet,
     SettingsRead,

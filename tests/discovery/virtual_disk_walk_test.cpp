@@ -122,8 +122,8 @@ TEST_F(VirtualDiskWalk, ASpanChildGoesWhenItIsKnownToHaveNoDisks) {
     const Set keys{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0}};
     rig.Plant(SS_OBJ_VIRTUAL_DISK, keys.With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 239}}),
               rig.Controller(0));
-    rig.Plant(SS_OBJ_VIRTUAL_DISK, keys.With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 240}}),
-              rig.VirtualDisk(0, 130));
+    const Set orphan = keys.With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 240}});
+    rig.Plant(SS_OBJ_VIRTUAL_DISK, orphan, rig.VirtualDisk(0, 130));
 
     FailCall(HostCall::List, ALWAYS, 1);
     DestroyOrphans();
@@ -131,6 +131,13 @@ TEST_F(VirtualDiskWalk, ASpanChildGoesWhenItIsKnownToHaveNoDisks) {
     EXPECT_THAT(Published(), SizeIs(6));
 
     DestroyOrphans();
+    EXPECT_THAT(Published(), SizeIs(5));
+    EXPECT_FALSE(rig.VirtualDisk(0, 240));
+
+    rig.Plant(SS_OBJ_VIRTUAL_DISK, orphan, rig.VirtualDisk(0, 130));
+    FailCall(HostCall::EmptyList);
+    rig.Discover();
+    ClearFaults();
     EXPECT_THAT(Published(), SizeIs(5));
     EXPECT_FALSE(rig.VirtualDisk(0, 240));
 }

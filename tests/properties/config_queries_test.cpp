@@ -185,6 +185,23 @@ TEST_F(ConfigQueries, OnePlainOrUnreadableMemberSpoilsASelfEncryptingDrive) {
     EXPECT_FALSE(sasmok::IsSEDOnlyVD(0, 0));
 }
 
+TEST_F(ConfigQueries, TheStoreKnowsWhichDrivesAreSecuredAndSelfEncrypting) {
+    Start(R"({"count": 3, "security": {"fdeCapable": true}}, {})",
+          R"({"level": "RAID1", "members": [0, 1], "encryptionType": 1},
+             {"level": "RAID1", "members": [2, 3]})");
+    rig.Discover();
+    bool secured = false;
+    for (const u32 number : {1, 0}) {
+        const HostSet drive(rig.VirtualDisk(0, number));
+        EXPECT_EQ(sasmok::IsSEDOnlyVD(drive), number == 0);
+        EXPECT_EQ(sasmok::GetVirtualDiskEncryptionType(drive, &secured), 0u);
+        EXPECT_EQ(secured, number == 0);
+    }
+    EXPECT_EQ(sasmok::GetVirtualDiskEncryptionType(Object(SS_OBJ_VIRTUAL_DISK, 0), &secured),
+              0xFFFFFFFF);
+    EXPECT_FALSE(secured);
+}
+
 TEST_F(ConfigQueries, ARunningPatrolReadCanBeStoppedButNotStarted) {
     Start("{}");
     EXPECT_EQ(sasmok::UpdatePRStatus(0), 256u);

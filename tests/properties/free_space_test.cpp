@@ -140,5 +140,14 @@ TEST_F(FreeSpace, MembersGainWhatAllOfThemHaveBeyondTheArray) {
     }
 }
 
+TEST_F(FreeSpace, AMemberWithoutAnArraySizeGainsNothing) {
+    Boot(R"({"controllers": [{"enclosures": [{"drives": [{}]}],
+        "virtualDisks": [{"level": "RAID0", "drives": 1}]}]})");
+    rig.Plant(SS_OBJ_ARRAY_DISK,
+              rig.Disk(0, 0).With({{SSPROP_ARRAY_SIZE_U64, 0}, {SSPROP_FREE_SPACE_U64, 1}}));
+    sasmok::RecalculatePhysicalDriveAvailableSpace(HostSet(rig.Controller(0)));
+    EXPECT_EQ(rig.Disk(0, 0)[SSPROP_FREE_SPACE_U64], 1);
+}
+
 }  // namespace
 }  // namespace standin

@@ -119,6 +119,51 @@ TEST_F(VirtualDisks, APassThroughDriveOutsideAnEnclosureHasItsDisksSizeAndCannot
                                                       {SSPROP_CURRENT_METHOD_MASK_U32, 0x10}}));
 }
 
+TEST_F(VirtualDisks, TheHostAndTheControllerDecideWhatIsOffered) {
+    const std::string mirror = R"({"level": "RAID1", "drives": 2})";
+    const std::string securable =
+        R"({"level": "passThrough", "members": [0], "allowedOps": {"secure": 1}})";
+    const std::string integrated = R"("library": "storelibir", "model": "0x1F07", )";
+    const struct {
+        std::string machine, controller, drive;
+        u32 operation;
+        bool offered;
+    } rows[] = {
+        {"", "", mirror, 0x1000000, true},
+        {"", R"("properties": {"copyBackDisabled": 1}, )", mirror, 0x1000000, false},
+        {"", "", mirror, 0x10, true},
+        {R"("platform": {"lockdown": 1}, )", "", mirror, 0x10, false},
+        {"", integrated, mirror, 0x10, false},
+        {R"("host": {"teb": true}, )", integrated, mirror, 0x10, true},
+        {"", R"("security": {"binding": "local"}, )", securable, 0x8000000, true},
+        {"", R"("security": {"binding": "keyServer"}, )", securable, 0x8000000, false},
+    };
+    for (const auto& row : rows) {
+        Boot("{" + row.machine + R"("controllers": [)" +
+             ControllerWith(R"({"count": 3})", row.drive, row.controller) + "]}");
+        const auto methods = rig.VirtualDisk(0, 0).U32(SSPROP_CURRENT_METHOD_MASK_U32);
+        ASSERT_TRUE(methods) << "row " << &row - rows;
+        EXPECT_EQ((*methods & row.operation) != 0, row.offered) << "row " << &row - rows;
+    }
+}
+
+TEST_F(VirtualDisks, ACheckThatRunsAtTheStartShowsItsProgress) {
+    Boot(Server(ControllerWith(R"({"count": 2})",
+                               R"({"level": "RAID1", "drives": 2, "progress": {"cc": 32768}})")));
+    EXPECT_THAT(rig.VirtualDisk(0, 0),
+                HasProperties({{SSPROP_STATE_U64, 0x4000}, {SSPROP_PROGRESS_U32, 50}}));
+}
+
+TEST_F(VirtualDisks, AnOsDeviceBeyondOneByteIsNotMistakenForAnother) {
+    Initialize(Server(
+        ControllerWith("{}", R"({"level": "RAID0", "drives": 1, "os": {"bootPartitions": 1}})")));
+    AlterReply(SL_LD_DISTRIBUTION, [](Reply& reply) {
+        reply.As<SL_DRIVE_DISTRIBUTION_T>().mappedDevices[0].osDriveNumber += 256;
+    });
+    EXPECT_EQ(rig.Discover().status, 0u);
+    EXPECT_THAT(rig.Requests(SL_GET_PARTITION_INFO), IsEmpty());
+}
+
 TEST_F(VirtualDisks, WithoutAWorkingMemberSectorsCountAs512Bytes) {
     Boot(Server(ControllerWith(R"({"state": "failed"})",
                                R"({"level": "RAID0", "members": [0], "size": "1 GiB"})")));
@@ -186,6 +231,13 @@ TEST_F(VirtualDisks, MirrorSetsRunOnAcrossSpansOnlyOnNewerControllers) {
     Boot(Server(controller("0x1F47") + "," + controller("0x1F16")));
     EXPECT_THAT(MirrorIds(0, 9), ElementsAre(0, 0, 1, 1, 2, 2, 3, 3, -1));
     EXPECT_THAT(MirrorIds(1, 9), ElementsAre(0, 0, 1, 1, 0, 0, 1, 1, -1));
+}
+
+TEST_F(VirtualDisks, MirrorsThatAreAllNumberedAreLeftAlone) {
+    Boot(Server(ControllerWith(R"({"count": 4})", R"({"level": "RAID10", "drives": 4})")));
+    rig.Plant(SS_OBJ_ARRAY_DISK, rig.Disk(0, 0).With({{SSPROP_RAID10_MIRRORID_U32, 7}}));
+    rig.Discover();
+    EXPECT_THAT(MirrorIds(0, 4), ElementsAre(7, 0, 1, 1));
 }
 
 TEST_F(VirtualDisks, AControllerNeverNumbersAnotherControllersMirrors) {

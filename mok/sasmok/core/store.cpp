@@ -35,6 +35,11 @@ u32 RemoveStoredProperty(const SDOConfig* object, PropertyId id) {
     return RemoveStoredProperties(object, {&id, 1});
 }
 
+void Withdraw(SDOConfig* object, PropertyId id) {
+    RemoveStoredProperty(object, id);
+    Remove(object, id);
+}
+
 u32 SendNotification(OwnedSet notification) { return RalSendNotification(notification.release()); }
 
 OwnedSet NewAlertNotification(u32 alert) {

@@ -40,6 +40,9 @@ u32 RemoveStoredProperties(const SDOConfig* object, std::span<const PropertyId> 
 u32 RemoveStoredProperty(const SDOConfig* object, PropertyId id);
 u32 SendNotification(OwnedSet notification);
 
+// Updates merge, so a fact that has ended must leave both `object` and its stored counterpart.
+void Withdraw(SDOConfig* object, PropertyId id);
+
 // An alert notification, still without object and replacement strings.
 OwnedSet NewAlertNotification(u32 alert);
 

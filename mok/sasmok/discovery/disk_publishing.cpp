@@ -33,8 +33,7 @@ std::vector<SDOConfig*> Borrowed(const std::vector<OwnedSet>& sets) {
 void checkAndremoveDisk(SDOConfig* arraydisk) {
     if (FindU32(arraydisk, SSPROP_ARRAY_REF_U32) == NO_ARRAY) {
         DebugPrint("SASMOK:checkAndremoveDisk: found the 'free group' property, removing...");
-        RemoveStoredProperty(arraydisk, SSPROP_ARRAY_REF_U32);
-        Remove(arraydisk, SSPROP_ARRAY_REF_U32);
+        Withdraw(arraydisk, SSPROP_ARRAY_REF_U32);
     }
     if (!Has(arraydisk, SSPROP_MEMBER_LOGICAL_DRIVE_U32)) {
         DebugPrint("SASMOK:checkAndremoveDisk: found the 'getcaps' property, removing...");

@@ -131,8 +131,9 @@ u32 DiscoverAllListed(Walk& walk) {
     if (!ReadAllowedOps(walk)) return SS_STATUS_FAILED;
     // Fewer entries than drives: the list is not of this configuration.
     if (AllowedOps(walk.extendedOps).size() < Drives(list).size()) walk.extendedOps = {};
-    for (const MR_LD_LIST_ENTRY& entry : ManagedDrives(list))
+    for (const MR_LD_LIST_ENTRY& entry : ManagedDrives(list)) {
         DiscoverListed(walk, entry.ref.targetId);
+    }
     return SS_STATUS_SUCCESS;
 }
 
@@ -171,9 +172,9 @@ u32 vdDiscoverSingle(u32 cid, u32 vdId) {
 }
 
 void removeVDBadBlock(SDOConfig* virtualdisk) {
-    if (FindU32(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST) != 0U) return;
-    RemoveStoredProperty(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST);
-    Remove(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST);
+    if (FindU32(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST) == 0U) {
+        Withdraw(virtualdisk, SSPROP_VD_BADBLOCKS_EXIST);
+    }
 }
 
 void DestroyOrphanChildLogicalDrives(const SDOConfig* controller) {

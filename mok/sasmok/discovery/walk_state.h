@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sasmok/core/sasutil.h"
+#include "sasmok/properties/device_values.h"
 #include "sasmok/properties/enclosures.h"
 
 namespace sasmok {
@@ -49,7 +50,7 @@ u32 PortOf(const SDOConfig* object);
 bool StoreUnder(const SDOConfig* object, const SDOConfig* parent);
 
 inline bool IsDirectlyAttached(const MR_PD_ADDRESS& address) {
-    return address.enclDeviceId == MR_ENCL_NONE || address.enclDeviceId == MR_PD_INVALID;
+    return !NamesEnclosure(address.enclDeviceId);
 }
 
 }  // namespace sasmok

@@ -1,5 +1,6 @@
 // Configuration queries about the controller as a whole.
 #include "platform/host/controller_masks.h"
+#include "sasmok/core/bits.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/properties/config_queries.h"
@@ -29,16 +30,14 @@ u32 FirmwareMixMask(u32 cid, u32* mask) {
                    status);
         return status;
     }
-    const bool protocols = info.pdMixSupport.allowSSDMixInLD;
-    const bool media = info.pdMixSupport.allowMixSSDHDDInLD;
+    *mask = PDMixMaskOf(info);
     DebugPrint(
         "SASMOK:GetControllerPDMixCapabilities mix of SAS and SATA of SSD disks in a VD is %s on "
         "this controller",
-        Verdict(protocols));
+        Verdict(*mask & PDMIX_SAS_SSD_WITH_SATA_SSD));
     DebugPrint(
         "SASMOK:GetControllerPDMixCapabilities mix of HDD and SSD disks is %s on this controller",
-        Verdict(media));
-    *mask = (protocols ? PDMIX_SAS_SSD_WITH_SATA_SSD : 0) | (media ? PDMIX_HDD_WITH_SSD : 0);
+        Verdict(*mask & PDMIX_HDD_WITH_SSD));
     return SS_STATUS_SUCCESS;
 }
 
@@ -87,6 +86,11 @@ u32 sasGetControllerInfo(u32 cid, MR_CTRL_INFO& cinfo) {
     const u32 status = Request(cid, SL_GET_CTRL_INFO).Read(&cinfo);
     DebugPrint("SASMOK:sasGetControllerInfo: exit, ProcessLibCommand returns %u", status);
     return status;
+}
+
+u32 PDMixMaskOf(const MR_CTRL_INFO& info) {
+    return BitsIf(info.pdMixSupport.allowSSDMixInLD, PDMIX_SAS_SSD_WITH_SATA_SSD) |
+           BitsIf(info.pdMixSupport.allowMixSSDHDDInLD, PDMIX_HDD_WITH_SSD);
 }
 
 u32 GetControllerPDMixCapabilities(const SDOConfig* controller, u32 controllerid,

@@ -10,6 +10,7 @@
 #include "platform/storelib/controller.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/secret.h"
+#include "sasmok/properties/device_values.h"
 
 namespace sasmok {
 
@@ -23,6 +24,9 @@ u32 PatrolReadState(u8 firmwareState);
 
 // Brings the stored controller's patrol-read state and operations up to date.
 u32 UpdatePRStatus(u32 controllerid);
+
+// The PDMIX bits that a controller publishes.
+u32 PDMixMaskOf(const MR_CTRL_INFO& info);
 
 // Which kinds of disk may share a virtual disk.
 enum PDMixCapability : u32 {
@@ -61,7 +65,7 @@ u32 GetRAIDLevel(const MR_LD_PARAMETERS& params, u32 controllerModel);
 struct MemberKinds {
     u32 protocol = 0;
     u32 media = 0;
-    u32 sector = 512;  // stays when no member can be read
+    u32 sector = SMALL_SECTOR_SIZE;  // stays when no member can be read
 
     friend bool operator==(const MemberKinds&, const MemberKinds&) = default;
 };

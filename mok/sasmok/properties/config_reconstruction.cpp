@@ -58,8 +58,8 @@ bool HasMember(u32 cid, u8 targetId, std::optional<u32> deviceId) {
 bool IsInvolved(u32 cid, DriveList drives, std::optional<u32> deviceId) {
     bool involved = false;
     for (const MR_LD_LIST_ENTRY& drive : drives) {
-        if (!ReconstructionOf(cid, drive) || !HasMember(cid, drive.ref.targetId, deviceId))
-            continue;
+        if (!ReconstructionOf(cid, drive)) continue;
+        if (!HasMember(cid, drive.ref.targetId, deviceId)) continue;
         DebugPrint("SASMOK:IsReconstruction: pd is involved with recon");
         involved = true;
     }

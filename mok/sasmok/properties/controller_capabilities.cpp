@@ -146,7 +146,8 @@ void PublishRaidLevels(ControllerRead& read) {
 
 void PublishLimits(ControllerRead& read) {
     const MR_CTRL_INFO& info = read.info;
-    DebugPrint("SASMOK:GetControllerProps: pci link capability %u", info.hostInterface.pciLinkSpeed);
+    DebugPrint("SASMOK:GetControllerProps: pci link capability %u",
+               info.hostInterface.pciLinkSpeed);
     PutU32(read.set, SSPROP_PCIE_LINK_SPEED_U32, info.hostInterface.pciLinkSpeed);
     if (read.Is(MEGARAID_MODELS)) PutU32(read.set, SSPROP_CACHE_MEMORY_SIZE_U32, info.memorySize);
     PutU32(read.set, SSPROP_MAX_VIRTUAL_DISKS_U32, MaxVirtualDisks(read));
@@ -162,8 +163,7 @@ void PublishDiskMixing(ControllerRead& read) {
                mixing.allowSSDMixInLD ? "allowed" : "not allowed");
     DebugPrint("SASMOK:GetControllerProps: mixing HDDs and SSDs is %s",
                mixing.allowMixSSDHDDInLD ? "allowed" : "not allowed");
-    const u32 mask = BitsIf(mixing.allowSSDMixInLD, PDMIX_SAS_SSD_WITH_SATA_SSD) |
-                     BitsIf(mixing.allowMixSSDHDDInLD, PDMIX_HDD_WITH_SSD);
+    const u32 mask = PDMixMaskOf(read.info);
     DebugPrint("SASMOK:GetControllerProps: pdMix mask is 0x%02X", mask);
     PutMask32(read.set, SSPROP_PDMIX_MASK_U32, mask);
 }

@@ -26,9 +26,7 @@ u32 MediaTypeOf(const MR_PD_INFO& info) {
 }
 
 u32 SectorSizeOf(const MR_PD_INFO& info) {
-    constexpr u32 kSmallSector = 512;
-    constexpr u32 kLargeSector = 4096;
-    return info.userDataBlockSize == kLargeSector ? kLargeSector : kSmallSector;
+    return info.userDataBlockSize == LARGE_SECTOR_SIZE ? LARGE_SECTOR_SIZE : SMALL_SECTOR_SIZE;
 }
 
 std::string SasAddressOf(const MR_PD_INFO& info) {

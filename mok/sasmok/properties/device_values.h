@@ -12,6 +12,14 @@ namespace sasmok {
 u32 BusProtocolOf(const MR_PD_INFO& info);
 u32 MediaTypeOf(const MR_PD_INFO& info);
 
+// Firmware has two ways of saying that a device sits in no enclosure.
+constexpr bool NamesEnclosure(u16 enclDeviceId) {
+    return enclDeviceId != MR_ENCL_NONE && enclDeviceId != MR_PD_INVALID;
+}
+
+inline constexpr u32 SMALL_SECTOR_SIZE = 512;
+inline constexpr u32 LARGE_SECTOR_SIZE = 4096;
+
 // In bytes. Sectors that carry protection information count at their user size.
 u32 SectorSizeOf(const MR_PD_INFO& info);
 

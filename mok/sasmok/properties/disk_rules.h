@@ -6,6 +6,7 @@
 
 #include "platform/storelib/logical_drive.h"
 #include "platform/storelib/physical_disk.h"
+#include "sasmok/properties/device_values.h"
 
 namespace sasmok {
 
@@ -46,9 +47,7 @@ struct DiskFacts {
     bool SelfEncrypting() const {
         return info.security.fdeCapable && !info.security.fdeNotSupported;
     }
-    bool InEnclosure() const {
-        return info.enclDeviceId != MR_ENCL_NONE && info.enclDeviceId != MR_PD_INVALID;
-    }
+    bool InEnclosure() const { return NamesEnclosure(info.enclDeviceId); }
 };
 
 struct DiskHealth {

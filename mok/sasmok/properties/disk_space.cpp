@@ -13,13 +13,6 @@
 namespace sasmok {
 namespace {
 
-OwnedSet NewPartition(u32 type, Extent extent) {
-    OwnedSet partition = NewSet({{SSPROP_OBJECT_TYPE_U32, type}});
-    PutU64(partition.get(), SSPROP_OFFSET_U64, extent.offset);
-    PutU64(partition.get(), SSPROP_SIZE_U64, extent.length);
-    return partition;
-}
-
 // Calls `visit` with each span that lies on the array, and with the span's logical drive.
 void ForEachSpanOn(const DiskReading& disk, u16 arrayRef, auto&& visit) {
     for (const MR_LD_CONFIG& drive : LogicalDrives(disk.config)) {

@@ -46,16 +46,9 @@ std::vector<Partition> PartitionsOf(const SDOConfig* disk) {
     return partitions;
 }
 
-OwnedSet NewRecord(const Partition& partition) {
-    OwnedSet record = NewSet({{SSPROP_OBJECT_TYPE_U32, partition.type}});
-    PutU64(record.get(), SSPROP_OFFSET_U64, partition.extent.offset);
-    PutU64(record.get(), SSPROP_SIZE_U64, partition.extent.length);
-    return record;
-}
-
 OwnedSet RebuildRecord(const SDOConfig* old) {
     const Partition partition = PartitionOf(old);
-    OwnedSet record = NewRecord(partition);
+    OwnedSet record = NewPartition(partition.type, partition.extent);
     if (partition.type == SS_OBJ_PARTITION) {
         PutU32(record.get(), SSPROP_LOGICAL_DRIVE_NUMBER_U32,
                FindU32(old, SSPROP_LOGICAL_DRIVE_NUMBER_U32).value_or(kNoDriveNumber));
@@ -64,7 +57,7 @@ OwnedSet RebuildRecord(const SDOConfig* old) {
 }
 
 void AppendFree(std::vector<OwnedSet>& records, Extent extent) {
-    if (extent.length > 0) records.push_back(NewRecord({SS_OBJ_FREE_PARTITION, extent}));
+    if (extent.length > 0) records.push_back(NewPartition(SS_OBJ_FREE_PARTITION, extent));
 }
 
 // Shortens a record that reaches past the end of the disk, and returns its extent.
@@ -109,6 +102,13 @@ std::optional<u32> SpanChildOn(u32 arrayRef, u32 number, std::span<SDOConfig* co
 }
 
 }  // namespace
+
+OwnedSet NewPartition(u32 type, Extent extent) {
+    OwnedSet partition = NewSet({{SSPROP_OBJECT_TYPE_U32, type}});
+    PutU64(partition.get(), SSPROP_OFFSET_U64, extent.offset);
+    PutU64(partition.get(), SSPROP_SIZE_U64, extent.length);
+    return partition;
+}
 
 void AddPartition(SDOConfig* pSSArrayDisk, OwnedSet pssnewpartition) {
     LOG_DETAIL("AddPartition: entry, new partition follows...");

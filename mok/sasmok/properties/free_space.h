@@ -10,6 +10,9 @@
 
 namespace sasmok {
 
+// A record of type SS_OBJ_PARTITION or SS_OBJ_FREE_PARTITION that names no drive yet.
+OwnedSet NewPartition(u32 type, Extent extent);
+
 // Inserts a record by its offset, splitting the record that holds it. The other records are
 // rebuilt from their type, range and drive number alone. A record that finds no place is freed.
 void AddPartition(SDOConfig* pSSArrayDisk, OwnedSet pssnewpartition);

@@ -17,8 +17,9 @@ constexpr u32 kFamiliesNumberingAcrossSpans =
     FAMILY_SECOND_GENERATION | FAMILY_ENHANCED_RAID10 | FAMILY_THIRD_GENERATION;
 
 void PutMirrorId(Disks disks, u16 deviceId, u32 number) {
-    if (deviceId == MR_PD_INVALID)
+    if (deviceId == MR_PD_INVALID) {
         return DebugPrint("SASMOK:sasAddPDMirrorInfo: Missing/Invalid PD");
+    }
     for (SDOConfig* disk : disks) {
         if (FindU32(disk, SSPROP_DEVICEID_U32) == deviceId) {
             PutU32(disk, SSPROP_RAID10_MIRRORID_U32, number);

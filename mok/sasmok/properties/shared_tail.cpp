@@ -54,6 +54,7 @@ void RecalculatePhysicalDriveAvailableSpace(const SDOConfig* controller) {
         if (IsSpanChild(drive)) continue;
         const StoreList members(drive, SS_OBJ_ARRAY_DISK);
         const GroupSizes sizes = SizesOf(members);
+        // Without an array size, the whole of each member would count as its free tail.
         if (sizes.array == 0 || sizes.array >= sizes.smallestDisk) continue;
         for (SDOConfig* member : members) AddTail(member, sizes, controller);
     }

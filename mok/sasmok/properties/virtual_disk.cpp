@@ -15,6 +15,7 @@
 #include "sasmok/models/properties.h"
 #include "sasmok/properties/boot_partitions.h"
 #include "sasmok/properties/config_queries.h"
+#include "sasmok/properties/device_values.h"
 #include "sasmok/properties/virtual_disk_rules.h"
 
 namespace sasmok {
@@ -47,11 +48,9 @@ void AlertOnStart(u32 alert, const SDOConfig* set) {
     if (ReportsAlertsOnStart()) PostAlert("GetVdiskProps", alert, SS_STATUS_SUCCESS, set);
 }
 
-// Updates merge into the store, so a fact that has ended must be taken out of it.
 void PutOrWithdraw(SDOConfig* set, PropertyId id, u32 value) {
     if (value != 0) return PutU32(set, id, value);
-    Remove(set, id);
-    RemoveStoredProperty(set, id);
+    Withdraw(set, id);
 }
 
 void PutHealth(SDOConfig* set, VirtualDiskHealth health) {
@@ -138,8 +137,7 @@ void PublishProgress(const Reading& r) {
 }
 
 bool IsInEnclosure(const MR_PD_INFO& disk) {
-    return disk.enclIndex != 0 && disk.enclDeviceId != MR_ENCL_NONE &&
-           disk.enclDeviceId != MR_PD_INVALID;
+    return disk.enclIndex != 0 && NamesEnclosure(disk.enclDeviceId);
 }
 
 // False ends the scan.

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/bits.h"
 #include "sasmok/core/bounds.h"
 #include "sasmok/core/text.h"
 #include "sasmok/models/properties.h"
@@ -48,8 +49,8 @@ VirtualDiskHealth HealthOf(const VirtualDiskFacts& drive) {
 }
 
 u32 AttributesOf(const VirtualDiskFacts& drive) {
-    return (drive.params().encryptionType == MR_LD_ENCRYPTION_FDE ? ATTRIB_VDISK_SECURED : 0) |
-           (MODELS_VD_SECURITY.Contains(drive.model) ? ATTRIB_VDISK_SECURITY_KNOWN : 0);
+    return BitsIf(drive.params().encryptionType == MR_LD_ENCRYPTION_FDE, ATTRIB_VDISK_SECURED) |
+           BitsIf(MODELS_VD_SECURITY.Contains(drive.model), ATTRIB_VDISK_SECURITY_KNOWN);
 }
 
 std::string NameOf(const VirtualDiskFacts& drive, u8 targetId) {

@@ -100,6 +100,7 @@ u32 RalListAssociatedObjects(const SDOConfig* parent, u32 type, SDOConfig*** lis
     const Lookup above = parent ? LookUp(parent) : Lookup{};
     if (above.status != SS_STATUS_SUCCESS) return above.status;
     const Nodes nodes = above.node ? Associated(*above.node, type) : tree.AllOfType(type);
+    if (nodes.empty() && Fails(HostCall::EmptyList)) return SS_STATUS_NOT_FOUND;
     *list = LendList(nodes);
     *count = static_cast<u32>(nodes.size());
     return SS_STATUS_SUCCESS;
