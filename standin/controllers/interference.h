@@ -21,7 +21,8 @@ class Hooks {
     using Hook = std::shared_ptr<std::function<void(Argument)>>;
 
     void Add(const RequestMatch& match, std::function<void(Argument)> hook) {
-        hooks_.emplace_back(match, std::make_shared<std::function<void(Argument)>>(std::move(hook)));
+        hooks_.emplace_back(match,
+                            std::make_shared<std::function<void(Argument)>>(std::move(hook)));
     }
 
     std::vector<Hook> For(const RecordedRequest& request) const {

@@ -67,15 +67,15 @@ class ParseGuard {
     explicit ParseGuard(std::string document) : document_(std::move(document)) {}
 
     bool operator()(int, nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
-        using enum nlohmann::json::parse_event_t;
-        if (event == object_end || event == array_end) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_end || event == Event::array_end) {
             open_.pop_back();
-        } else if (event == key) {
+        } else if (event == Event::key) {
             open_.back().step = parsed;
             if (!open_.back().keys.insert(parsed).second) Fail("given twice");
         } else {
             CountItem();
-            if (event != value) open_.push_back({.isList = event == array_start});
+            if (event != Event::value) open_.push_back({.isList = event == Event::array_start});
             if (open_.size() > kDeepestNesting) Fail("nested too deeply");
         }
         return true;

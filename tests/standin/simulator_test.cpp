@@ -34,7 +34,8 @@ TEST(MachineDescription, AnErrorNamesItsPlace) {
         {R"({"model": -1})", ".model: expected a number from 0 to 65535"},
         {R"({"flags": {"supportJBOD": 2}})", ".flags.supportJBOD: too large"},
         {R"({"drives": {}})", ".drives: expected a list"},
-        {R"({"drives": [{"size": "6 GX"}]})", R"(.drives[0].size: expected a size such as "600 GB")"},
+        {R"({"drives": [{"size": "6 GX"}]})",
+         R"(.drives[0].size: expected a size such as "600 GB")"},
         {R"({"drives": [{"media": "x"}]})", R"(.drives[0].media: expected one of "hdd", "ssd")"},
         {R"({"drives": [{}, {"slot": 0}]})", ".drives[1]: slot 0 is taken"},
         {R"({"drives": [{"connector": 2}]})", ".drives[0].connector: no connector 2"},
@@ -81,17 +82,15 @@ TEST(MachineDescription, RepetitionGivesEveryDeviceAnIdOfItsOwn) {
 
 TEST(SimulatedDrives, LostMembersDecideTheStateOfTheirLogicalDrive) {
     const std::tuple<std::string, std::vector<u16>, u8> cases[] = {
-        {"RAID0", {1}, MR_LD_STATE_OFFLINE},
-        {"RAID5", {1}, MR_LD_STATE_DEGRADED},
-        {"RAID5", {1, 4}, MR_LD_STATE_OFFLINE},
-        {"RAID6", {1}, MR_LD_STATE_PARTIALLY_DEGRADED},
-        {"RAID10", {1, 2}, MR_LD_STATE_DEGRADED},
-        {"RAID10", {2, 3}, MR_LD_STATE_OFFLINE},
+        {"RAID0", {1}, MR_LD_STATE_OFFLINE},         {"RAID5", {1}, MR_LD_STATE_DEGRADED},
+        {"RAID5", {1, 4}, MR_LD_STATE_OFFLINE},      {"RAID6", {1}, MR_LD_STATE_PARTIALLY_DEGRADED},
+        {"RAID10", {1, 2}, MR_LD_STATE_DEGRADED},    {"RAID10", {2, 3}, MR_LD_STATE_OFFLINE},
         {"RAID60", {0, 4, 5}, MR_LD_STATE_DEGRADED},
     };
     for (const auto& [level, lost, state] : cases) {
-        Controller controller = Described(
-            R"({"drives": [{"count": 8}], "virtualDisks": [{"drives": 8, "level": ")" + level + "\"}]}");
+        Controller controller =
+            Described(R"({"drives": [{"count": 8}], "virtualDisks": [{"drives": 8, "level": ")" +
+                      level + "\"}]}");
         PullDrive(controller, lost.front());
         for (const u16 deviceId : std::span(lost).subspan(1)) FailDrive(controller, deviceId);
         EXPECT_EQ(controller.configuration.logicalDrives[0].config.params.state, state) << level;

@@ -5,10 +5,10 @@ namespace standin {
 namespace {
 
 constexpr Word kLocales[] = {
-    {"ld", MR_EVT_LOCALE_LD},         {"pd", MR_EVT_LOCALE_PD},
+    {"ld", MR_EVT_LOCALE_LD},          {"pd", MR_EVT_LOCALE_PD},
     {"enclosure", MR_EVT_LOCALE_ENCL}, {"battery", MR_EVT_LOCALE_BBU},
-    {"sas", MR_EVT_LOCALE_SAS},       {"controller", MR_EVT_LOCALE_CTRL},
-    {"config", MR_EVT_LOCALE_CONFIG}, {"cluster", MR_EVT_LOCALE_CLUSTER},
+    {"sas", MR_EVT_LOCALE_SAS},        {"controller", MR_EVT_LOCALE_CTRL},
+    {"config", MR_EVT_LOCALE_CONFIG},  {"cluster", MR_EVT_LOCALE_CLUSTER},
 };
 constexpr Word kClasses[] = {
     {"debug", MR_EVT_CLASS_DEBUG},       {"progress", MR_EVT_CLASS_PROGRESS},

@@ -214,7 +214,8 @@ void ReadFirmware(JsonObject& object, Controller& controller) {
     object.Read("alarmEnabled", controller.alarmEnabled);
     object.Read("clockOffset", controller.clockOffset);
     for (const Section& section : kSections) {
-        object.ReadObject(section.key, [&](JsonObject& fields) { section.read(fields, controller); });
+        object.ReadObject(section.key,
+                          [&](JsonObject& fields) { section.read(fields, controller); });
     }
     ReadPart(object, "personality", controller.personality, ReadPersonality);
     ReadPart(object, "autoConfig", controller.autoConfig, ReadAutoConfig);

@@ -14,10 +14,14 @@ struct Level {
 };
 
 constexpr Level kLevels[] = {
-    {"RAID0", MR_PRL_RAID0, 1},        {"RAID1", MR_PRL_RAID1, 2},
-    {"RAID5", MR_PRL_RAID5, 3},        {"RAID6", MR_PRL_RAID6, 3},
-    {"RAID1E", MR_PRL_RAID1E, 3},      {"RAID10", MR_PRL_RAID1, 2, true},
-    {"RAID50", MR_PRL_RAID5, 3, true}, {"RAID60", MR_PRL_RAID6, 3, true},
+    {"RAID0", MR_PRL_RAID0, 1},
+    {"RAID1", MR_PRL_RAID1, 2},
+    {"RAID5", MR_PRL_RAID5, 3},
+    {"RAID6", MR_PRL_RAID6, 3},
+    {"RAID1E", MR_PRL_RAID1E, 3},
+    {"RAID10", MR_PRL_RAID1, 2, true},
+    {"RAID50", MR_PRL_RAID5, 3, true},
+    {"RAID60", MR_PRL_RAID6, 3, true},
     {"passThrough", MR_PRL_RAID0, 1, false, true},
 };
 
@@ -113,7 +117,8 @@ MR_SPAN RoomOn(const JsonValue& place, Controller& controller, const std::vector
     u64 start = 0;
     for (const LogicalDrive& drive : controller.configuration.logicalDrives) {
         for (const MR_SPAN& span : drive.Spans()) {
-            if (span.arrayRef == array.ref) start = std::max(start, span.startBlock + span.numBlocks);
+            if (span.arrayRef == array.ref)
+                start = std::max(start, span.startBlock + span.numBlocks);
         }
     }
     return {.startBlock = start, .numBlocks = array.blocks - start, .arrayRef = array.ref};

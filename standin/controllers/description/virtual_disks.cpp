@@ -36,7 +36,8 @@ u8 ReadTargetId(JsonObject& object, const Configuration& configuration, u32 roun
     return targetId;
 }
 
-void ReadProperties(JsonObject& object, const Controller& controller, MR_LD_PROPERTIES& properties) {
+void ReadProperties(JsonObject& object, const Controller& controller,
+                    MR_LD_PROPERTIES& properties) {
     const bool cached = controller.kind == ControllerKind::Raid;
     u8 write = cached ? MR_LD_CACHE_WRITE_BACK : 0;
     u8 read = cached ? MR_LD_CACHE_READ_AHEAD : 0;
@@ -128,15 +129,17 @@ void ReadOsDevice(JsonObject& object, OsDevice& device) {
 
 LogicalDrive ReadVirtualDisk(JsonObject& object, Controller& controller, u32 round) {
     LogicalDrive drive;
-    drive.config.properties.ldRef = {.targetId = ReadTargetId(object, controller.configuration, round),
-                                     .seqNum = 1};
+    drive.config.properties.ldRef = {
+        .targetId = ReadTargetId(object, controller.configuration, round), .seqNum = 1};
     ReadLayout(object, controller, drive.config);
     drive.config.params.state = StateFromMembers(controller, drive);
     ReadProperties(object, controller, drive.config.properties);
     ReadParameters(object, controller, drive.config.params);
-    object.ReadObject("progress", [&](JsonObject& fields) { ReadOperations(fields, drive.progress); });
+    object.ReadObject("progress",
+                      [&](JsonObject& fields) { ReadOperations(fields, drive.progress); });
     if (const auto adding = object.Find("adding")) ReadNewMembers(*adding, controller, drive);
-    for (const JsonValue& item : object.Items("spares")) ReadDedicatedSpare(item, controller, drive);
+    for (const JsonValue& item : object.Items("spares"))
+        ReadDedicatedSpare(item, controller, drive);
     ReadPart(object, "allowedOps", drive.allowedOps, ReadAllowedOperations);
     return drive;
 }

@@ -97,7 +97,8 @@ u32 GetPlainOperationsList(Exchange& x) {
     SL_ALL_LDS_ALLOWED_OPER_T list{};
     for (const LogicalDrive& drive : x.controller.configuration.logicalDrives) {
         if (list.count == std::size(list.ldAllowedOps)) break;
-        list.ldAllowedOps[list.count++] = {drive.TargetId(), AllowedOperations(x.controller, drive)};
+        list.ldAllowedOps[list.count++] = {drive.TargetId(),
+                                           AllowedOperations(x.controller, drive)};
     }
     return Answer(x.data, list);
 }

@@ -25,8 +25,9 @@ bool EventDelivery::Unregister(Library library, u32 id) {
 
 void EventDelivery::UnregisterAll(Library library) {
     const std::lock_guard lock(mutex_);
-    std::erase_if(registrations_,
-                  [&](const Registration& registration) { return registration.library == library; });
+    std::erase_if(registrations_, [&](const Registration& registration) {
+        return registration.library == library;
+    });
     DropOrphans();
 }
 
@@ -72,8 +73,9 @@ void EventDelivery::Queue(const Registration& registration, SL_REG_AEN_INFO_T& c
     for (; event != log.events.end(); ++event) {
         cursor.evtSeqNum = event->seqNum + 1;
         if (!PassesFilter(*event, cursor.eventMask)) continue;
-        queue_.push_back(
-            {registration.id, registration.callback, {.ctrlId = cursor.ctrlId, .evtDetail = *event}});
+        queue_.push_back({registration.id,
+                          registration.callback,
+                          {.ctrlId = cursor.ctrlId, .evtDetail = *event}});
     }
 }
 
@@ -105,7 +107,8 @@ bool EventDelivery::IsRegistered(u32 id) const {
 }
 
 void EventDelivery::DropOrphans() {
-    std::erase_if(queue_, [&](const Delivery& queued) { return !IsRegistered(queued.registration); });
+    std::erase_if(queue_,
+                  [&](const Delivery& queued) { return !IsRegistered(queued.registration); });
     NoteChange();
 }
 

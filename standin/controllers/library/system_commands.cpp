@@ -71,7 +71,8 @@ u32 GetPartitions(Libraries& libraries, const Call& call) {
     const OsDevice* device = FindOsDevice(libraries.machine, call.request.cmdParam.bytes[0]);
     if (!device) return MFI_STAT_DEVICE_NOT_FOUND;
     SL_PARTITION_INFO_T info{.partitionCount = device->partitions};
-    for (u32 index = 0; index < device->bootPartitions && index < std::size(info.partition); ++index) {
+    for (u32 index = 0; index < device->bootPartitions && index < std::size(info.partition);
+         ++index) {
         info.partition[index].bootIndicator = SL_PARTITION_BOOTABLE;
     }
     return Answer(call.data, info);

@@ -21,7 +21,8 @@ u8 PortBitmap(const Controller& controller, u8 connector) {
 }
 
 // `cabling` gives the connectors, `own` what the device overrides.
-Paths PathsOf(const Controller& controller, u16 deviceId, const Wiring& cabling, const Wiring& own) {
+Paths PathsOf(const Controller& controller, u16 deviceId, const Wiring& cabling,
+              const Wiring& own) {
     Paths paths;
     paths.connectors[0] = cabling.connector;
     paths.sasAddresses[0] = AddressOf(controller.id, deviceId, 0);
@@ -86,7 +87,8 @@ MR_EVT_DETAIL MakeEvent(u32 code, u16 locale, s8 eventClass, const std::string& 
 }
 
 bool PassesFilter(const MR_EVT_DETAIL& event, MR_EVT_CLASS_LOCALE filter) {
-    const bool wanted = filter.locale == MR_EVT_LOCALE_ALL || (filter.locale & event.cl.locale) != 0;
+    const bool wanted =
+        filter.locale == MR_EVT_LOCALE_ALL || (filter.locale & event.cl.locale) != 0;
     return wanted && event.cl.eventClass >= filter.eventClass;
 }
 

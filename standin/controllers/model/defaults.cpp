@@ -90,7 +90,7 @@ void MakeRaid(Controller& controller) {
                               .supportedPersonalities = {{MR_CTRL_PERSONALITY_RAID}}};
     controller.autoConfig = MR_AUTO_CFG_PARAMETER{};
     controller.battery.emplace().properties.nextLearnTime =
- ControllerTime(controller, START_TIME) + kSecondsToNextLearn;
+        ControllerTime(controller, START_TIME) + kSecondsToNextLearn;
 }
 
 void MakeIntegratedRaid(Controller& controller) {
