@@ -81,6 +81,18 @@ TEST_F(DeviceWalks, ADiskThatLeavesItsArrayNoLongerNamesIt) {
     }
 }
 
+TEST_F(DeviceWalks, ADiskOfTheSecondaryConnectorLosesItsStaleArrayToo) {
+    Boot(One(R"("library": "storelibir-3", "model": "0x1F46",
+        "flags": {"supportMultipath": true, "supportEnclEnumeration": true}, "enclosures": [
+        {"productId": "SHELF-A12", "secondConnector": 1},
+        {"productId": "SHELF-A12", "connector": 1, "drives": [{}]}])"));
+    rig.Plant(SS_OBJ_ARRAY_DISK, rig.Disk(0, 0).With({{SSPROP_ARRAY_REF_U32, 3},
+                                                      {SSPROP_MEMBER_LOGICAL_DRIVE_U32, 3}}));
+    rig.Discover();
+    EXPECT_THAT(Disks(), ElementsAre("0:2:0 #0"));
+    EXPECT_THAT(rig.Disk(0, 0), Lacks({SSPROP_ARRAY_REF_U32, SSPROP_MEMBER_LOGICAL_DRIVE_U32}));
+}
+
 TEST_F(DeviceWalks, HostileListsCostNoReadableDisk) {
     const std::function<void(Reply&)> alterations[] = {
         [](Reply& reply) { reply.As<MR_PD_LIST>().size = 0xFFFFFFFF; },
@@ -128,6 +140,13 @@ TEST_F(DeviceWalks, TapesSurviveTheDevicesAfterThemButNotTheirOwnRemoval) {
     rig.controller(0).Change([](Controller& each) { each.drives.erase(each.drives.begin()); });
     rig.Discover();
     EXPECT_THAT(Tapes(), ElementsAre("0:1 #1"));
+}
+
+TEST_F(DeviceWalks, TheSledControllerKeepsATapeThatHasGone) {
+    Boot(One(R"("model": "0x1FD4", "drives": [{"type": "tape"}, {}])"));
+    rig.controller(0).Change([](Controller& each) { each.drives.erase(each.drives.begin()); });
+    rig.Discover();
+    EXPECT_THAT(Tapes(), ElementsAre("0:0 #0"));
 }
 
 TEST_F(DeviceWalks, AConnectorWithoutAChannelGetsNothingAndCostsNothing) {

@@ -10,6 +10,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
+using testing::UnorderedElementsAre;
 
 using Lines = std::vector<std::string>;
 
@@ -91,6 +92,45 @@ TEST_F(EnclosureWalk, OnlyAnEnclosureChangeMovesARecabledEnclosure) {
     EXPECT_THAT(Enclosures(), ElementsAre("1:0 #32"));
 }
 
+constexpr char kChain[] = R"("enclosures": [
+    {"drives": [{"slot": 0, "deviceId": 1}, {"slot": 5, "deviceId": 2}]},
+    {"drives": [{"slot": 0, "deviceId": 3}]}])";
+
+TEST_F(EnclosureWalk, OneThatStopsAnsweringMovesNoDisk) {
+    Boot(Plain(kChain));
+    Refuse(RequestMatch(SL_GET_PD_INFO).OnTarget(32), MFI_STAT_INVALID_CMD);
+    EXPECT_EQ(rig.Discover().status, 0u);
+    EXPECT_THAT(Disks(), ElementsAre("0:0:0 #1", "0:0:5 #2", "0:1:0 #3"));
+    RediscoverAfterEnclosureChange();
+    EXPECT_THAT(Enclosures(), ElementsAre("0:0 #32", "0:1 #33"));
+    EXPECT_THAT(Disks(), ElementsAre("0:0:0 #1", "0:0:5 #2", "0:1:0 #3"));
+}
+
+TEST_F(EnclosureWalk, OneThatStartsAnsweringTakesItsPlaceAtTheNextEnclosureChange) {
+    Initialize(Plain(kChain));
+    Refuse(RequestMatch(SL_GET_PD_INFO).OnTarget(32), MFI_STAT_INVALID_CMD);
+    rig.Discover();
+    ClearInterference();
+    EXPECT_EQ(rig.Discover().status, 0u);
+    EXPECT_THAT(Enclosures(), ElementsAre("0:0 #33"));
+    EXPECT_THAT(Disks(), ElementsAre("0:0:5 #2", "0:0:0 #3"));
+
+    RediscoverAfterEnclosureChange();
+    EXPECT_THAT(Enclosures(), ElementsAre("0:0 #32", "0:1 #33"));
+    EXPECT_THAT(Disks(), UnorderedElementsAre("0:0:0 #1", "0:0:5 #2", "0:1:0 #3"));
+}
+
+TEST_F(EnclosureWalk, AMadeUpBackplaneGivesWayToTheRealOne) {
+    Initialize(One(R"("enclosures": [{"drives": [{}]}])"));
+    Refuse(RequestMatch(SL_GET_PD_INFO).OnTarget(32), MFI_STAT_INVALID_CMD);
+    rig.Discover();
+    ClearInterference();
+    rig.Discover();
+    EXPECT_THAT(Disks(), ElementsAre("0:0:0 #0"));
+    RediscoverAfterEnclosureChange();
+    EXPECT_THAT(Disks(), ElementsAre("0:1:0 #0"));
+}
+
 TEST_F(EnclosureWalk, OneWithASinglePathOnAMultipathPairIsFlaggedAndShownOnThePrimary) {
     Boot(One(R"("library": "storelibir-3", "model": "0x1F46",
         "flags": {"supportMultipath": true, "supportEnclEnumeration": true}, "enclosures": [
@@ -160,6 +200,25 @@ TEST_F(EnclosureWalk, EachConnectorWithEnclosedDisksGetsAnEnclosure) {
             HasProperties(
                 {{SSPROP_ENCLOSURE_TYPE_U32, 1}, {SSPROP_STATE_U64, 1}, {SSPROP_STATUS_U32, 2}}));
     }
+}
+
+TEST_F(EnclosureWalk, SomeAdaptersShowARearBackplaneOnTheFirstConnector) {
+    const std::string rear = R"("enclosures": [{"drives": [{"portBitmap": 16}]}])";
+    Boot(One(R"("library": "storelibir-3", "model": "0x1F45",
+                "flags": {"supportMoreThan8Phys": false}, )" +
+             rear));
+    EXPECT_THAT(Enclosures(), ElementsAre("0:1 #32"));
+    EXPECT_THAT(Disks(), ElementsAre("0:1:0 #0"));
+    Boot(Plain(rear));
+    EXPECT_THAT(Disks(), ElementsAre("1:0:0 #0"));
+}
+
+TEST_F(EnclosureWalk, TheMultipathViewGetsNoCopyOnTheSecondConnector) {
+    Boot(One(R"("model": "0x1F2D", "flags": {"supportMoreThan8Phys": false}, "enclosures": [
+        {"secondConnector": 1, "drives": [{"portBitmap": 1}, {"portBitmap": 16}]}])"));
+    ASSERT_EQ(ControllerBits(SSPROP_CTRL_METHOD_MASK_U32, 0x1), 0x1u);
+    EXPECT_THAT(Enclosures(), ElementsAre("0:1 #32"));
+    EXPECT_THAT(Disks(), ElementsAre("0:1:0 #0", "0:1:1 #1"));
 }
 
 // ---- Sleds

@@ -36,7 +36,7 @@ OwnedSet SyntheticBackplane(const DeviceWalk& walk, u32 port) {
     return backplane;
 }
 
-u32 ShownPort(const DeviceWalk& walk, u32 port, bool bothInUse) {
+u32 BackplanePort(const DeviceWalk& walk, u32 port, bool bothInUse) {
     const u32 settings = U32OrZero(walk.controller.get(), SSPROP_CTRL_METHOD_MASK_U32);
     const bool onFirst = bothInUse ? (settings & CTRL_CHANGE_MULTIPATH_VIEW_ON) != 0
                                    : MODELS_REAR_BACKPLANE_PORT0.Contains(walk.model);
@@ -50,7 +50,7 @@ SDOConfig* BackplaneFor(DeviceWalk& walk, u32 port, bool bothInUse) {
     SDOConfig* other = walk.FirstEnclosureOn(port == 0 ? 1 : 0);
     if (!other) return Append(walk, SyntheticBackplane(walk, port));
     SDOConfig* backplane = bothInUse ? Append(walk, Clone(other)) : other;
-    if (backplane) PutU32(backplane, SSPROP_CHANNEL_U32, ShownPort(walk, port, bothInUse));
+    if (backplane) PutU32(backplane, SSPROP_CHANNEL_U32, BackplanePort(walk, port, bothInUse));
     return backplane;
 }
 

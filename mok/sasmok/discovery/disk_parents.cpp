@@ -4,15 +4,10 @@
 
 #include "sasmok/core/log.h"
 #include "sasmok/core/state_word.h"
-#include "sasmok/models/discovery.h"
 #include "sasmok/properties/connectors.h"
 
 namespace sasmok {
 namespace {
-
-u32 ShownPort(const DeviceWalk& walk, u32 port) {
-    return MODELS_MULTIPATH_CONNECTORS.Contains(walk.model) ? walk.PrimaryOf(port) : port;
-}
 
 bool Holds(const SDOConfig* enclosure, const MR_PD_ADDRESS& address) {
     return FindU32(enclosure, SSPROP_DEVICEID_U32) == address.enclDeviceId;
@@ -32,7 +27,7 @@ bool HasOwnDisk(const DeviceWalk& walk, const SDOConfig* enclosure, std::optiona
         const MR_PD_ADDRESS& address = device.address;
         return address.scsiDevType == SCSI_DEVICE_DISK && (!slot || address.slotNumber == slot) &&
                Holds(enclosure, address) &&
-               ShownPort(walk, ConnectorOf(walk, device)) == PortOf(enclosure);
+               walk.ShownPort(ConnectorOf(walk, device)) == PortOf(enclosure);
     });
 }
 
@@ -56,7 +51,7 @@ u32 ConnectorOf(const DeviceWalk& walk, const ListedDevice& device) {
 }
 
 const SDOConfig* DiskParents::For(const ListedDevice& disk, u32 port) {
-    port = ShownPort(walk_, port);
+    port = walk_.ShownPort(port);
     SDOConfig* own = OwnEnclosure(walk_, disk.address, port);
     if (!own) return LastDitch(disk, port);
     IdentifyBy(walk_, own, disk);
@@ -69,7 +64,8 @@ const SDOConfig* DiskParents::LastDitch(const ListedDevice& disk, u32 port) {
     DebugPrint("SASMOK:pdDiscoverAll: Last Ditch for device %u", disk.address.deviceId);
     SDOConfig* enclosure = walk_.FirstEnclosureOn(port);
     const u8 slot = disk.address.slotNumber;
-    if (!enclosure || HasOwnDisk(walk_, enclosure, slot) || !lentSlots_.emplace(port, slot).second) {
+    if (!enclosure || HasOwnDisk(walk_, enclosure, slot) ||
+        !lentSlots_.emplace(port, slot).second) {
         return nullptr;
     }
     if (!HasOwnDisk(walk_, enclosure, std::nullopt)) IdentifyBy(walk_, enclosure, disk);

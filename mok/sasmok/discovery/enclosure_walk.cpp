@@ -4,26 +4,23 @@
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/state_word.h"
-#include "sasmok/models/discovery.h"
+#include "sasmok/discovery/settled_enclosures.h"
 #include "sasmok/models/families.h"
 
 namespace sasmok {
 namespace {
 
-u32 ShownPort(const DeviceWalk& walk, u32 port) {
+bool CablingIsNew() { return StateHasAny(INIT_GLOBAL_INIT | INIT_ENCLOSURE_CHANGE); }
+
+u32 EnclosurePort(const DeviceWalk& walk, u32 port) {
     if (walk.attributes & (ATTRIB_CTRL_SINGLE_CONNECTOR | ATTRIB_CTRL_MODULAR)) return 0;
-    return MODELS_MULTIPATH_CONNECTORS.Contains(walk.model) ? walk.PrimaryOf(port) : port;
+    return walk.ShownPort(port);
 }
 
 // None for an enclosure without keys of its own, which would overwrite another in the store.
 OwnedSet Describe(const DeviceWalk& walk, const ListedDevice& device,
-                  const ENCLOSURE_MAPPING& mapping) {
+                  const ENCLOSURE_MAPPING& mapping, const SettledEnclosures& settled) {
     const u16 deviceId = device.address.deviceId;
-    if (!device.info) {
-        DebugPrint("SASMOK:pdDiscoverAll: PDInfo is NULL, hence not discovering device with id =%u",
-                   deviceId);
-        return nullptr;
-    }
     u32 id = 0;
     u32 port = 0;
     if (FindPortOrderEnclInd(deviceId, mapping, &id, &port) != 0) {
@@ -36,7 +33,8 @@ OwnedSet Describe(const DeviceWalk& walk, const ListedDevice& device,
     if (walk.model == MODEL_SLED_HBA) {
         PutU32(enclosure.get(), SSPROP_PORT_ORDER_ENCLOSURE_INDEX_U32, id);
     }
-    PlaceEnclosure(enclosure.get(), id, ShownPort(walk, port));
+    port = EnclosurePort(walk, port);
+    PlaceEnclosure(enclosure.get(), settled.IdOf(deviceId, port).value_or(id), port);
     return enclosure;
 }
 
@@ -57,12 +55,12 @@ bool LacksSecondPath(const DeviceWalk& walk, const MR_PD_ADDRESS& address, u32 p
     return U32OrZero(walk.Channel(port), SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_CHANNEL_MULTIPATH;
 }
 
-// The connector is one of the keys, so a recabled enclosure would otherwise be there twice.
-void RemoveFromFormerConnector(const DeviceWalk& walk, const SDOConfig* enclosure) {
+// Its place is in its keys, so a recabled or renumbered enclosure would otherwise be there twice.
+void RemoveFromFormerPlace(const DeviceWalk& walk, const SDOConfig* enclosure) {
     const u32 deviceId = U32OrZero(enclosure, SSPROP_DEVICEID_U32);
     for (const SDOConfig* stored : StoreList(walk.controller.get(), SS_OBJ_ENCLOSURE)) {
         if (FindU32(stored, SSPROP_DEVICEID_U32) != deviceId) continue;
-        if (PortOf(stored) == PortOf(enclosure)) return;
+        if (InSamePlace(stored, enclosure)) return;
         const u32 status = DeleteWithChildren(stored);
         DebugPrint(
             "SASMOK:pdDiscoverAll: removed old enclosure object with previous channel=%u and same "
@@ -73,22 +71,35 @@ void RemoveFromFormerConnector(const DeviceWalk& walk, const SDOConfig* enclosur
 }
 
 void Store(const DeviceWalk& walk, const SDOConfig* enclosure, u32 type) {
-    const bool cablingIsNew = StateHasAny(INIT_GLOBAL_INIT | INIT_ENCLOSURE_CHANGE);
-    if (!cablingIsNew && type != ENCLOSURE_TYPE_SLED) return;
+    if (!CablingIsNew() && type != ENCLOSURE_TYPE_SLED) return;
     const SDOConfig* channel = walk.Channel(PortOf(enclosure));
     if (!channel) {
         DebugPrint("SASMOK:pdDiscoverAll: ConnectedAdaptPort=%u, hence not inserting object",
                    PortOf(enclosure));
         return;
     }
-    if (cablingIsNew) RemoveFromFormerConnector(walk, enclosure);
+    if (CablingIsNew()) RemoveFromFormerPlace(walk, enclosure);
     StoreUnder(enclosure, channel);
 }
 
-void Publish(DeviceWalk& walk, const ListedDevice& device, const ENCLOSURE_MAPPING& mapping) {
-    OwnedSet enclosure = Describe(walk, device, mapping);
+// Its disks stay where they are, instead of being published a second time in another enclosure.
+void KeepUnreadable(DeviceWalk& walk, u16 deviceId, const SettledEnclosures& settled) {
+    DebugPrint("SASMOK:pdDiscoverAll: PDInfo is NULL, hence not discovering device with id =%u",
+               deviceId);
+    if (OwnedSet stored = Clone(settled.Find(deviceId)))
+        walk.enclosures.push_back(std::move(stored));
+}
+
+void Publish(DeviceWalk& walk, const ListedDevice& device, const ENCLOSURE_MAPPING& mapping,
+             const SettledEnclosures& settled) {
+    OwnedSet enclosure = Describe(walk, device, mapping, settled);
     if (!enclosure) return;
     const u32 type = Classify(enclosure.get());
+    if (type != ENCLOSURE_TYPE_SLED && settled.AnotherHasPlaceOf(enclosure.get())) {
+        DebugPrint("SASMOK:pdDiscoverAll: the place of enclosure %u is taken",
+                   device.address.deviceId);
+        return;
+    }
     if (type == ENCLOSURE_TYPE_BACKPLANE && walk.model == MODEL_WIDE_EXTERNAL_HBA) {
         DebugPrint(
             "SASMOK:pdDiscoverAll: Bypassing backplane enumeration for HBA external controllers");
@@ -103,7 +114,8 @@ void Publish(DeviceWalk& walk, const ListedDevice& device, const ENCLOSURE_MAPPI
 
 void UpdateSlotReportOperation(const DeviceWalk& walk) {
     SDOConfig* controller = walk.controller.get();
-    if (!(U32OrZero(controller, SSPROP_METHOD_MASK_U32) & CONTROLLER_ENCL_EMPTY_SLOT_REPORT)) return;
+    if (!(U32OrZero(controller, SSPROP_METHOD_MASK_U32) & CONTROLLER_ENCL_EMPTY_SLOT_REPORT))
+        return;
     u32 allowed = U32OrZero(controller, SSPROP_CURRENT_METHOD_MASK_U32);
     allowed &= ~CONTROLLER_ENCL_EMPTY_SLOT_REPORT;
     if (!walk.enclosures.empty()) allowed |= CONTROLLER_ENCL_EMPTY_SLOT_REPORT;
@@ -138,9 +150,14 @@ u32 PublishEnclosures(DeviceWalk& walk) {
     if (walk.devices.empty()) return SS_STATUS_SUCCESS;
     ENCLOSURE_MAPPING mapping;
     if (const u32 status = GetEnclosureIDs(walk.cid, walk.devices, &mapping)) return status;
+    const SettledEnclosures settled(walk, CablingIsNew());
     for (const ListedDevice& device : walk.devices) {
-        if (!HasRoomForEnclosure(walk)) break;
-        if (IsEnclosureEntry(device.address)) Publish(walk, device, mapping);
+        if (!IsEnclosureEntry(device.address) || !HasRoomForEnclosure(walk)) continue;
+        if (device.info) {
+            Publish(walk, device, mapping, settled);
+        } else {
+            KeepUnreadable(walk, device.address.deviceId, settled);
+        }
     }
     UpdateSlotReportOperation(walk);
     return SS_STATUS_SUCCESS;

@@ -47,6 +47,10 @@ u32 DeviceWalk::PrimaryOf(u32 port) const {
     return FindU32(Channel(port), SSPROP_PRIMARY_CHANNEL_U32).value_or(port);
 }
 
+u32 DeviceWalk::ShownPort(u32 port) const {
+    return MODELS_MULTIPATH_CONNECTORS.Contains(model) ? PrimaryOf(port) : port;
+}
+
 bool DeviceWalk::StoreUnderChannel(const SDOConfig* object) const {
     if (const SDOConfig* channel = Channel(PortOf(object))) return StoreUnder(object, channel);
     DebugPrint("SASMOK:pdDiscover: FAIL - ConnectedAdaptPort invalid");

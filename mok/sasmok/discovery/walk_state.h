@@ -20,6 +20,9 @@ struct DeviceWalk {
     // The primary of the multipath pair in which `port` is the secondary, else `port`.
     u32 PrimaryOf(u32 port) const;
 
+    // The same on the models whose devices are shown on the primary; `port` on all others.
+    u32 ShownPort(u32 port) const;
+
     // Stores `object` under the channel that it names. False, and logged, when that fails.
     bool StoreUnderChannel(const SDOConfig* object) const;
 
