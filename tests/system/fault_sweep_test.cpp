@@ -10,7 +10,10 @@
 namespace standin {
 namespace {
 
-class FaultSweep : public PluginTest {
+// The work is dealt into shares, so that they can run side by side.
+constexpr u32 kShares = 4;
+
+class FaultSweep : public PluginTest, public testing::WithParamInterface<u32> {
   protected:
     // Depth, type, device id and health. Not the keys: a backplane that had to be made up keeps
     // the id that it was given.
@@ -65,23 +68,25 @@ class FaultSweep : public PluginTest {
     u64 allocations = 0;
 };
 
-TEST_F(FaultSweep, AnyOneRequestMayFail) {
-    for (u32 nth = 1; nth <= requests; ++nth) {
+TEST_P(FaultSweep, AnyOneRequestMayFail) {
+    for (u32 nth = 1 + GetParam(); nth <= requests; nth += kShares) {
         SCOPED_TRACE("request " + std::to_string(nth));
         StartAndRecover([nth] { FailNthRequest(nth); });
     }
 }
 
-TEST_F(FaultSweep, AnyOneAllocationMayFail) {
-    // Each of the first, which include all of Initialize's, and then a sample.
+TEST_P(FaultSweep, AnyOneAllocationMayFail) {
+    // Each of the first, which are Initialize's, and then a sample.
     constexpr u64 kEachUpTo = 20;
-    constexpr u64 kSamples = 80;
-    const u64 stride = allocations / kSamples + 1;
-    for (u64 nth = 1; nth <= allocations; nth += nth < kEachUpTo ? 1 : stride) {
+    constexpr u64 kSamplesPerShare = 20;
+    const u64 stride = allocations / kSamplesPerShare + 1;
+    for (u64 nth = 1 + GetParam(); nth <= allocations; nth += nth <= kEachUpTo ? kShares : stride) {
         SCOPED_TRACE("allocation " + std::to_string(nth));
         StartAndRecover([nth] { FailAllocation(nth); });
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, FaultSweep, testing::Range(0U, kShares));
 
 }  // namespace
 }  // namespace standin
