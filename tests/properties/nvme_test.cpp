@@ -91,6 +91,16 @@ TEST_F(NvmeTest, TheLastCriticalWarningDecidesTheState) {
     }
 }
 
+TEST_F(NvmeTest, AnAlertFoundByTheFirstDiscoveryAlreadyNamesThePart) {
+    Initialize(R"({"controllers": [{"enclosures": [{"drives": [
+        {"interface": "nvme", "criticalWarning": 4,
+         "fru": {"serial": "AB1234567", "partNumber": "PN5678C01"}},
+        {"count": 3}]}], "virtualDisks": [{"level": "RAID10", "slots": [0, 1, 2, 3]}]}]})");
+    SetLatency(std::chrono::milliseconds(1));  // gives the event thread a head start
+    rig.Discover();
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x98A, {}, {"ABPN56781234567C01"})));
+}
+
 TEST_F(NvmeTest, WithinADayOnlyTheFiguresAreRefreshed) {
     PlugNvme({.criticalWarning = 0x02});
     disk.Put(SSPROP_LAST_LIFE_CHECK_TIME_U32, kNow - kDay + 1);

@@ -5,6 +5,7 @@
 #include "sasmok/discovery/methods.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/models/discovery.h"
+#include "sasmok/sasmok.h"
 
 namespace sasmok {
 namespace {
@@ -101,6 +102,9 @@ u32 SendOn(const SDOConfig* object, u32 alert) {
 }  // namespace
 
 u32 AenMethodSendAlert(_AEN_METHOD* method) {
+    // A reader posts its alerts before the walk has stored the object. Wait for the walk, so that
+    // the sender finds the object's part number and the host finds the object.
+    const std::lock_guard lock(cache->discoveryMutex);
     const u32 status = SendOn(method->nexus.get(), method->alert);
     if (status == SS_STATUS_SUCCESS) method->nexus.reset();
     return status;

@@ -146,7 +146,7 @@ bool HasNoDisks(const SDOConfig* drive) {
 }  // namespace
 
 u32 vdDiscoverAll(u32 cid) {
-    const std::scoped_lock lock(cache->discoveryMutex);
+    const std::lock_guard lock(cache->discoveryMutex);
     Walk walk;
     if (const u32 status = LookUpController(walk, cid)) return status;
     if (!MODELS_WITHOUT_VD_DISCOVERY.Contains(ModelOf(walk.controller.get()))) {
@@ -158,7 +158,7 @@ u32 vdDiscoverAll(u32 cid) {
 }
 
 u32 vdDiscoverSingle(u32 cid, u32 vdId) {
-    const std::scoped_lock lock(cache->discoveryMutex);
+    const std::lock_guard lock(cache->discoveryMutex);
     Walk walk;
     if (const u32 status = LookUpController(walk, cid)) return status;
     if (const u32 status = ReadNameMaps(walk)) return status;
@@ -178,7 +178,7 @@ void removeVDBadBlock(SDOConfig* virtualdisk) {
 }
 
 void DestroyOrphanChildLogicalDrives(const SDOConfig* controller) {
-    const std::scoped_lock lock(cache->discoveryMutex);
+    const std::lock_guard lock(cache->discoveryMutex);
     for (const SDOConfig* drive : StoreList(controller, SS_OBJ_VIRTUAL_DISK)) {
         if (IsSpanChild(drive) && HasNoDisks(drive)) DeleteWithChildren(drive);
     }

@@ -83,7 +83,7 @@ u32 sasAddPDMirrorInfo(u32 controllerid, u8 deviceid, Disks adiskarray) {
 }
 
 u32 sasGetRAID10vd(const SDOConfig* ctrlsdo, u32 controllerid, bool force) {
-    const std::scoped_lock lock(cache->discoveryMutex);
+    const std::lock_guard lock(cache->discoveryMutex);
     const StoreList drives(nullptr, SS_OBJ_VIRTUAL_DISK);
     u32 status = drives.empty() ? SS_STATUS_ERROR : SS_STATUS_SUCCESS;
     for (const SDOConfig* drive : drives) {
