@@ -28,7 +28,9 @@ class Orchestration : public InternalsTest {
     // How often a controller was read, which each discovery does once.
     size_t Reads(size_t index) { return rig.controller(index).Requests(SL_GET_DRIVER_VER).size(); }
 
-    u32 ForeignAttributes() { return *rig.Controller(0).U32(SSPROP_ATTRIBUTES_MASK_U32) & 0x8040000; }
+    u32 ForeignAttributes() {
+        return *rig.Controller(0).U32(SSPROP_ATTRIBUTES_MASK_U32) & 0x8040000;
+    }
 
     // The event thread is held up in the first while the others are queued behind it.
     void AskForRediscoveries(u32 number, int times) {
@@ -145,7 +147,8 @@ TEST_F(Orchestration, AForeignConfigurationIsReportedEachTimeItAppears) {
         return std::ranges::count(rig.Alerts(), 0x916u);
     };
     Boot(kForeign);
-    EXPECT_THAT(rig.Notifications(), Contains(Alert(0x916, {{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0}})));
+    EXPECT_THAT(rig.Notifications(),
+                Contains(Alert(0x916, {{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0}})));
     EXPECT_EQ(setForeign(true), 0);
     EXPECT_EQ(setForeign(false), 0);
     EXPECT_EQ(ForeignAttributes(), 0u);

@@ -8,8 +8,9 @@ namespace standin {
 namespace {
 
 const std::map<u32, std::string> kKinds = {
-    {SS_OBJ_CONTROLLER, "controller"}, {SS_OBJ_BATTERY, "battery"}, {SS_OBJ_CHANNEL, "connector"},
-    {SS_OBJ_ENCLOSURE, "enclosure"},   {SS_OBJ_ARRAY_DISK, "disk"}, {SS_OBJ_TAPE, "tape"},
+    {SS_OBJ_CONTROLLER, "controller"},     {SS_OBJ_BATTERY, "battery"},
+    {SS_OBJ_CHANNEL, "connector"},         {SS_OBJ_ENCLOSURE, "enclosure"},
+    {SS_OBJ_ARRAY_DISK, "disk"},           {SS_OBJ_TAPE, "tape"},
     {SS_OBJ_VIRTUAL_DISK, "virtual disk"},
 };
 
@@ -33,7 +34,8 @@ std::string Place(const Set& object) {
 std::string Outline(const StoreView& store) {
     std::string text = "\n";
     for (const auto& [object, depth] : store.Tree()) {
-        text += std::string(2 * depth, ' ') + kKinds.at(TypeOf(object)) + " " + Place(object) + "\n";
+        text +=
+            std::string(2 * depth, ' ') + kKinds.at(TypeOf(object)) + " " + Place(object) + "\n";
     }
     return text;
 }

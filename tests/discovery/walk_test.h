@@ -20,7 +20,8 @@ class WalkTest : public InternalsTest {
     // enclosures are counted from 0 on each connector.
     static std::string Plain(const std::string& members) {
         return One(R"("model": "0x1F0B", "flags": {"supportMoreThan8Phys": false,
-                      "supportEnclEnumeration": false, "supportMultipath": false}, )" + members);
+                      "supportEnclEnumeration": false, "supportMultipath": false}, )" +
+                   members);
     }
 
     std::vector<std::string> Enclosures() { return Places(rig, SS_OBJ_ENCLOSURE); }

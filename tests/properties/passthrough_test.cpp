@@ -16,14 +16,17 @@ class PassThroughTest : public DriveTest {
 
 TEST_F(PassThroughTest, AnEnclosureAnswersWithItsSlots) {
     Plug(NewDrive(MR_PD_INTERFACE_SAS));
-    rig.controller(0).Change([](Controller& controller) { controller.enclosures[0].zonedSlots = 0b1010; });
+    rig.controller(0).Change(
+        [](Controller& controller) { controller.enclosures[0].zonedSlots = 0b1010; });
     EXPECT_EQ(SCSIPassThrough(readStatusPage, data, SL_DIR_READ, cid, 32), 0u);
-    EXPECT_EQ((Bytes{data[0], data[3], data[12], data[16], data[24]}), (Bytes{2, 104, 0x08, 0x05, 0x11}));
+    EXPECT_EQ((Bytes{data[0], data[3], data[12], data[16], data[24]}),
+              (Bytes{2, 104, 0x08, 0x05, 0x11}));
 
     const RecordedRequest request = rig.Requests().at(0);
     EXPECT_EQ(request.dataSize, 32u + 65);
     EXPECT_EQ(request.record.pdRef.deviceId, 32);
-    EXPECT_EQ(Bytes(&request.sent[0], &request.sent[10]), (Bytes{32, 0, 1, 0, 2, 0, 0x2C, 0x01, 0, 6}));
+    EXPECT_EQ(Bytes(&request.sent[0], &request.sent[10]),
+              (Bytes{32, 0, 1, 0, 2, 0, 0x2C, 0x01, 0, 6}));
     EXPECT_EQ(request.sent[kScsiData], 0xEE);
 }
 
@@ -39,7 +42,8 @@ TEST_F(PassThroughTest, WhatCannotBeSentIsNot) {
 TEST_F(PassThroughTest, AtaCommandsGoOutAsRegisterFrames) {
     Plug(NewDrive(MR_PD_INTERFACE_SATA));
     sasmok::SendAta({cid, kDeviceId}, sasmok::SmartCommand(ATA_SMART_RETURN_STATUS), {});
-    sasmok::SendAta({cid, kDeviceId}, {.command = ATA_READ_LOG_EXT, .lbaLow = 0x9A, .count = 1}, data);
+    sasmok::SendAta({cid, kDeviceId}, {.command = ATA_READ_LOG_EXT, .lbaLow = 0x9A, .count = 1},
+                    data);
 
     const Bytes status = rig.Requests().at(0).sent;
     const Bytes log = rig.Requests().at(1).sent;

@@ -99,7 +99,8 @@ void PublishTapesAndDisks(const DeviceWalk& walk) {
 
 u32 UpdateController(const DeviceWalk& walk) {
     SDOConfig* controller = walk.controller.get();
-    u32 family = U32OrZero(controller, SSPROP_CTRL_FAMILY_MASK_U32) & ~FAMILY_PASS_THROUGH_DISK_SEEN;
+    u32 family =
+        U32OrZero(controller, SSPROP_CTRL_FAMILY_MASK_U32) & ~FAMILY_PASS_THROUGH_DISK_SEEN;
     if (cache->isEPDFlag) family |= FAMILY_PASS_THROUGH_DISK_SEEN;
     PutMask32(controller, SSPROP_CTRL_FAMILY_MASK_U32, family);
     if (const u32 status = NoteForeignDrives(walk)) return status;

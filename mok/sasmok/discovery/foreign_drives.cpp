@@ -17,11 +17,13 @@ u32 Scan(const DeviceWalk& walk) {
     for (const auto& [address, info] : walk.devices) {
         if (!info || info->scsiDevType != SCSI_DEVICE_DISK) continue;
         const MR_PD_SECURITY security = info->security;
-        if (security.foreign && security.locked && MODELS_LOCKED_FOREIGN_SCAN.Contains(walk.model)) {
+        if (security.foreign && security.locked &&
+            MODELS_LOCKED_FOREIGN_SCAN.Contains(walk.model)) {
             DebugPrint("SASMOK:pdDiscoverAll: found locked foreign drive");
             return FOREIGN_ATTRIBUTES;
         }
-        if (security.foreign || info->state.ddf.pdType.isForeign) found = ATTRIB_CTRL_FOREIGN_CONFIG;
+        if (security.foreign || info->state.ddf.pdType.isForeign)
+            found = ATTRIB_CTRL_FOREIGN_CONFIG;
     }
     return found;
 }

@@ -127,8 +127,8 @@ u32 WalkLibrary(Discovery& discovery, Library library) {
     discovery.status = GetControllerList(library, &list);
     const std::span<const u32> ids = ControllerIds(list);
     if (discovery.status != 0 || ids.size() > kMostControllersPerLibrary) {
-        DebugPrint("SASMOK:sasDiscover: skipping %s, rc=%u, %zu controllers",
-                   NamesOf(library).name, discovery.status, ids.size());
+        DebugPrint("SASMOK:sasDiscover: skipping %s, rc=%u, %zu controllers", NamesOf(library).name,
+                   discovery.status, ids.size());
         return SS_STATUS_SUCCESS;
     }
     for (const u32 cid : ids) {
@@ -142,7 +142,8 @@ u32 WalkLibrary(Discovery& discovery, Library library) {
 u32 RefreshEnclosures(u32 number) {
     const OwnedSet controller = NewSet({{SSPROP_OWNER_PLUGIN_U32, SS_OWNER_ENCLOSURE_PROVIDER},
                                         {SSPROP_GLOBAL_CONTROLLERNUM_U32, number}});
-    return ValEnclosureSimpleOperation(controller.get(), VAL_REFRESH_CONTROLLER_ENCLOSURES, nullptr);
+    return ValEnclosureSimpleOperation(controller.get(), VAL_REFRESH_CONTROLLER_ENCLOSURES,
+                                       nullptr);
 }
 
 u32 Run(Discovery discovery) {

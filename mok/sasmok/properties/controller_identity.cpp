@@ -74,8 +74,9 @@ void ReadControllerInfo(ControllerRead& read) {
 
 void PublishPciId(ControllerRead& read) {
     const auto& pci = read.info.pci;
-    PutString(read.set, SSPROP_PCI_ID_STRING,
-              Format("%04X%04X%04X%04X", pci.vendorId, pci.deviceId, pci.subVendorId, pci.subDevId));
+    PutString(
+        read.set, SSPROP_PCI_ID_STRING,
+        Format("%04X%04X%04X%04X", pci.vendorId, pci.deviceId, pci.subVendorId, pci.subDevId));
 }
 
 // A controller does not move while the host runs, so a slot once known is not asked for again.

@@ -68,8 +68,8 @@ u32 ForeignOperations(const ControllerRead& read) {
         return Enabling("preview", CONTROLLER_PREVIEW_FOREIGN);
     }
     const u32 adopt = supported.supportEnhForeignImport
-                           ? Enabling("recover", CONTROLLER_RECOVER_FOREIGN)
-                           : Enabling("import", CONTROLLER_IMPORT_FOREIGN);
+                          ? Enabling("recover", CONTROLLER_RECOVER_FOREIGN)
+                          : Enabling("import", CONTROLLER_IMPORT_FOREIGN);
     return adopt | Enabling("clear", CONTROLLER_CLEAR_FOREIGN);
 }
 
@@ -127,8 +127,9 @@ void ScanForForeignConfigurations(ControllerRead& read) {
     if (!(read.operations & kForeignImports)) return;
     MR_FOREIGN_CFG_GUIDS found;
     if (const u32 status = Request(read.cid, SL_SCAN_FOR_FOREIGN_CONFIG).Read(&found)) {
-        DebugPrint("SASMOK:GetControllerProps: Failed to get foreign config status from storelib %u",
-                   status);
+        DebugPrint(
+            "SASMOK:GetControllerProps: Failed to get foreign config status from storelib %u",
+            status);
         return;
     }
     DebugPrint("SASMOK:GetControllerProps: foreign GUID count is %u", found.count);

@@ -32,16 +32,16 @@ void ReadPersonalities(ControllerRead& read) {
     read.operations1 |= BitsIf(info.supportPersonalityChange == 1, CONTROLLER1_CHANGE_PERSONALITY);
     for (const auto& entry : info.supportedPersonalities) {
         const u8 other = entry.personalityBitmap;
-        read.operations1 |=
-            BitsIf(other == MR_CTRL_PERSONALITY_ENHANCED_HBA, CONTROLLER1_ENHANCED_HBA_PERSONALITY) |
-            BitsIf(other == MR_CTRL_PERSONALITY_HBA, CONTROLLER1_HBA_PERSONALITY);
+        read.operations1 |= BitsIf(other == MR_CTRL_PERSONALITY_ENHANCED_HBA,
+                                   CONTROLLER1_ENHANCED_HBA_PERSONALITY) |
+                            BitsIf(other == MR_CTRL_PERSONALITY_HBA, CONTROLLER1_HBA_PERSONALITY);
     }
 }
 
 void OfferAutomaticRaid0(ControllerRead& read, const MR_AUTO_CFG_PARAMETER& parameters) {
-    const bool listed = Allows(parameters, MR_CFG_SINGLE_PD_R0) ||
-                        (Allows(parameters, MR_CFG_USER_CONFIGURABLE) &&
-                         Allows(parameters, MR_CFG_SINGLE_PD_R0_ONCE));
+    const bool listed =
+        Allows(parameters, MR_CFG_SINGLE_PD_R0) || (Allows(parameters, MR_CFG_USER_CONFIGURABLE) &&
+                                                    Allows(parameters, MR_CFG_SINGLE_PD_R0_ONCE));
     // Firmware that lists no options at all can do it when it has the larger number of drives.
     const bool implied = parameters.allowedCfgOptions == 0 && !read.InHbaMode() &&
                          !InEnhancedHbaMode(read) && read.info.adapterOperations2.supportMaxExtLDs;

@@ -1,4 +1,5 @@
-// A controller's lock key. The passphrase and the key id pass through here and must never be logged.
+// A controller's lock key. The passphrase and the key id pass through here and must never be
+// logged.
 
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"

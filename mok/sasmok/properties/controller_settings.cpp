@@ -62,7 +62,8 @@ u32 PersistentSpareChoice(const ControllerRead& read) {
     const u8 persistent = read.info.properties.restoreHotSpareOnInsertion;
     DebugPrint("SASMOK:GetControllerProps:cinfo.properties.restoreHotSpareOnInsertion=%u",
                persistent);
-    DebugPrint("SASMOK:GetControllerProps: persistent hot spares are %s", persistent ? "on" : "off");
+    DebugPrint("SASMOK:GetControllerProps: persistent hot spares are %s",
+               persistent ? "on" : "off");
     return CTRL_CHANGE_PERSISTENT_SPARE_SETTABLE |
            (persistent ? CTRL_CHANGE_PERSISTENT_SPARE_ON : CTRL_CHANGE_PERSISTENT_SPARE_OFF);
 }
@@ -84,7 +85,8 @@ void ReadFactoryDefaults(ControllerRead& read) {
     MR_MFC_DEFAULTS defaults;
     if (getMFCDefaults(nullptr, read.cid, &defaults) != SS_STATUS_SUCCESS) {
         DebugPrint(
-            "SASMOK:GetControllerProps(), not able to get max enclosure chanined from MFC defaults");
+            "SASMOK:GetControllerProps(), not able to get max enclosure chanined from MFC "
+            "defaults");
         return;
     }
     read.defaults = defaults;
@@ -138,8 +140,9 @@ void PublishChangeableProperties(ControllerRead& read) {
     if ((read.operations & CONTROLLER_CHANGE_PROPERTIES) && !read.InHbaMode()) {
         PutMask32(read.set, SSPROP_PERSISTENT_HOTSPARE_U32,
                   read.info.properties.restoreHotSpareOnInsertion);
-        PutMask32(read.set, SSPROP_CTRL_METHOD_MASK_U32,
-                  MultipathChoices(read) | ErrorHandlingChoices(read) | PersistentSpareChoice(read));
+        PutMask32(
+            read.set, SSPROP_CTRL_METHOD_MASK_U32,
+            MultipathChoices(read) | ErrorHandlingChoices(read) | PersistentSpareChoice(read));
     }
     PutMask32(read.set, SSPROP_NONRAID_DISK_CACHE_MASK_U32, read.nonRaidCache);
 }
