@@ -32,7 +32,7 @@ std::optional<std::string> ScalarText(u8 type, std::string_view bytes);
 
 }  // namespace standin
 
-// A clone shares its plain values with the original until either is written. Nested sets are
+// A clone shares its plain values with its source until either is written. Nested sets are
 // cloned at once, each as cheaply, because their handles are lent out and written through.
 struct SDOConfig {
     SDOConfig() = default;
