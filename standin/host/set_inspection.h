@@ -25,6 +25,9 @@ struct PropertyInfo {
     std::vector<SDOConfig*> nested;  // for the two nesting types; they still belong to the set
 };
 
+// The bytes of a number of that type; 0 for a type that is no number.
+size_t NumberSize(u8 type);
+
 // In order of id.
 std::vector<PropertyInfo> PropertiesOf(const SDOConfig* set);
 

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "standin/host/set_inspection.h"
 #include "standin/rig/set.h"
 #include "standin/rig/vocabulary.h"
 
@@ -10,19 +11,6 @@ namespace standin {
 namespace {
 
 using Kind = PropertyValue::Kind;
-
-// 0 for a type that is no number.
-size_t WidthOf(u8 type) {
-    switch (type) {
-        case SDO_TYPE_U8: return sizeof(u8);
-        case SDO_TYPE_U16: return sizeof(u16);
-        case SDO_TYPE_U32:
-        case SDO_TYPE_U32_MASK: return sizeof(u32);
-        case SDO_TYPE_U64:
-        case SDO_TYPE_U64_MASK: return sizeof(u64);
-        default: return 0;
-    }
-}
 
 // The number in so many bytes, if it fits them signed or unsigned.
 std::optional<u64> Narrowed(u64 number, size_t width) {
@@ -80,12 +68,12 @@ void PropertyValue::FitTo(PropertyId id) {
     if (nests_ && IsHandleList(id)) type_ = SDO_TYPE_U32_ARRAY;
     if (!awaitsWidth_) return;
     const u8 named = TypeByName(id).value_or(SDO_TYPE_U32);
-    const u8 type = WidthOf(named) ? named : SDO_TYPE_U32;
-    if (!Narrowed(*Number(), WidthOf(type))) {
+    const u8 type = NumberSize(named) ? named : SDO_TYPE_U32;
+    if (!Narrowed(*Number(), NumberSize(type))) {
         throw std::out_of_range("too large for " + NameOf(Vocabulary::Property, id));
     }
     type_ = type;
-    bytes_.resize(WidthOf(type));
+    bytes_.resize(NumberSize(type));
     awaitsWidth_ = false;
 }
 
@@ -94,7 +82,7 @@ Kind PropertyValue::kind() const {
     if (type_ == 0) return Kind::Absent;
     if (type_ == SDO_TYPE_STRING) return Kind::Text;
     if (type_ == SDO_TYPE_U32_ARRAY && bytes_.size() % sizeof(u32) == 0) return Kind::Numbers;
-    const bool holdsNumber = WidthOf(type_) && !bytes_.empty() && bytes_.size() <= sizeof(u64);
+    const bool holdsNumber = NumberSize(type_) && !bytes_.empty() && bytes_.size() <= sizeof(u64);
     return holdsNumber ? Kind::Number : Kind::Bytes;
 }
 

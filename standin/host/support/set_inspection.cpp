@@ -8,18 +8,6 @@
 namespace standin {
 namespace {
 
-size_t NumberSize(u8 type) {
-    switch (type) {
-        case SDO_TYPE_U8: return sizeof(u8);
-        case SDO_TYPE_U16: return sizeof(u16);
-        case SDO_TYPE_U32:
-        case SDO_TYPE_U32_MASK: return sizeof(u32);
-        case SDO_TYPE_U64:
-        case SDO_TYPE_U64_MASK: return sizeof(u64);
-        default: return 0;
-    }
-}
-
 std::string Hex(unsigned value, int digits) {
     char text[sizeof "FFFFFFFF"];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
@@ -55,6 +43,18 @@ void Render(const SDOConfig& set, const std::string& indent, std::vector<std::st
 }
 
 }  // namespace
+
+size_t NumberSize(u8 type) {
+    switch (type) {
+        case SDO_TYPE_U8: return sizeof(u8);
+        case SDO_TYPE_U16: return sizeof(u16);
+        case SDO_TYPE_U32:
+        case SDO_TYPE_U32_MASK: return sizeof(u32);
+        case SDO_TYPE_U64:
+        case SDO_TYPE_U64_MASK: return sizeof(u64);
+        default: return 0;
+    }
+}
 
 std::optional<std::string> ScalarText(u8 type, std::string_view bytes) {
     if (type == SDO_TYPE_STRING) return std::string(bytes.substr(0, bytes.find('\0')));
