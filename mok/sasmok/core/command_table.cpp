@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sasmok/capabilities/sasgetcaps.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
@@ -17,6 +18,11 @@ struct Operation {
 };
 
 constexpr Operation kOperations[] = {
+    {Get_VDReconfig_Configs, WithBlock<sasGetcaps>},
+    {Get_VD_Configs, WithBlock<sasGetcaps>},
+    {Get_HS_Configs, WithBlock<sasGetcaps>},
+    {Get_Foreign_Config, WithBlock<sasGetcaps>},
+    {Get_Foreign_PDs_In_VD, WithBlock<sasGetcaps>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
 };
 

@@ -6,6 +6,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/replies.h"
 #include "sasmok/core/store.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/models/properties.h"
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/properties/device_values.h"
@@ -101,12 +102,6 @@ MemberKinds KindsFromMembers(const SDOConfig* virtualdisk) {
 }
 
 }  // namespace
-
-std::optional<u8> TargetIdOf(const SDOConfig* virtualdisk) {
-    const std::optional<u32> id = FindU32(virtualdisk, SSPROP_DEVICEID_U32);
-    if (!id || !std::in_range<u8>(*id)) return std::nullopt;
-    return static_cast<u8>(*id);
-}
 
 u32 GetRAIDLevel(const MR_LD_PARAMETERS& params, u32 controllerModel) {
     for (const LevelRow& row : kLevels) {

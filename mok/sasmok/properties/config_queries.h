@@ -55,9 +55,6 @@ bool DoesSpanAlreadyHaveOfflineDrives(const SDOConfig* arraydisk,
 
 // Its logical drives.
 
-// None when the set has no target id, or one that a request cannot hold.
-std::optional<u8> TargetIdOf(const SDOConfig* virtualdisk);
-
 // An SS_RAID bit, or 0 for a layout that the host has no name for.
 u32 GetRAIDLevel(const MR_LD_PARAMETERS& params, u32 controllerModel);
 

@@ -4,6 +4,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/properties/virtual_disk.h"
 

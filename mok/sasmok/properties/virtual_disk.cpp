@@ -12,6 +12,7 @@
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/state_word.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/models/properties.h"
 #include "sasmok/properties/boot_partitions.h"
 #include "sasmok/properties/config_queries.h"

@@ -1,0 +1,16 @@
+#include "sasmok/capabilities/sasgetcaps.h"
+
+#include "sasmok/core/log.h"
+#include "sasmok/core/slots.h"
+
+namespace sasmok {
+
+u32 sasGetcaps(_mokmulti* inp) {
+    switch (SubCommandOf(inp)) {
+        default: break;
+    }
+    DebugPrint("SASMOK:sasGetcaps: unsupported function");
+    return SS_STATUS_UNSUPPORTED;
+}
+
+}  // namespace sasmok
