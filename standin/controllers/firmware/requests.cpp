@@ -6,8 +6,8 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,    DeviceRequests,   EnclosureRequests,   LogicalDriveRequests,
-    ConfigurationRequests, EventLogRequests, PassThroughRequests,
+    ControllerRequests,    DeviceRequests,         EnclosureRequests, LogicalDriveRequests,
+    ConfigurationRequests, ReconstructionRequests, EventLogRequests,  PassThroughRequests,
 };
 
 }  // namespace

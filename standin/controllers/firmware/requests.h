@@ -48,6 +48,7 @@ RequestRows DeviceRequests();
 RequestRows EnclosureRequests();
 RequestRows LogicalDriveRequests();
 RequestRows ConfigurationRequests();
+RequestRows ReconstructionRequests();
 RequestRows EventLogRequests();
 RequestRows PassThroughRequests();
 
