@@ -65,6 +65,30 @@ inline constexpr u32 MR_CONFIG_DATA_NOMINAL_SIZE =
     sizeof(MR_CONFIG_DATA) + sizeof(MR_ARRAY) + sizeof(MR_LD_CONFIG) + sizeof(MR_SPARE);
 static_assert(MR_CONFIG_DATA_NOMINAL_SIZE == 616);
 
+inline constexpr u32 MR_MAX_SPANNED_DRIVES = MR_MAX_SPAN_DEPTH * MR_MAX_ROW_SIZE;
+
+// MR_DCMD_LD_GET_SPAN_LIST: the caller lists disks, and the firmware cuts them into the spans of a
+// RAID10. The whole record is exchanged, however few ids it holds.
+#pragma pack(push, 2)
+struct MR_CONFIG_SPAN {
+    u32 size;  // up to the end of the last id in use
+    u32 spanCount;
+    u8 pdPerSpan[MR_MAX_SPAN_DEPTH];
+    struct {
+        u32 size;  // left 0
+        u32 count;
+        u8 pad[2];
+        u16 deviceId[MR_MAX_SPANNED_DRIVES];  // in span order on return
+    } pdDeviceList;
+};
+#pragma pack(pop)
+ASSERT_SIZE(MR_CONFIG_SPAN, 538);
+ASSERT_OFFSET(MR_CONFIG_SPAN, pdPerSpan, 8);
+ASSERT_OFFSET(MR_CONFIG_SPAN, pdDeviceList.count, 20);
+ASSERT_OFFSET(MR_CONFIG_SPAN, pdDeviceList.deviceId, 26);
+
+inline constexpr u32 MR_CONFIG_SPAN_HEAD_SIZE = offsetof(MR_CONFIG_SPAN, pdDeviceList.deviceId);
+
 inline constexpr u32 MR_MAX_FOREIGN_CONFIGS = 8;
 
 // SL_SCAN_FOR_FOREIGN_CONFIG
