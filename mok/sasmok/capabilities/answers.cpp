@@ -56,6 +56,15 @@ u32 PostWithoutAnswer(const char* function, u32 status, _mokmulti* inp) {
     return Submit(function, status, nullptr, CommandSetOf(inp)) ? status : SS_STATUS_NO_MEMORY;
 }
 
+void PostChunk(const char* function, OwnedSet chunk, _mokmulti* inp) {
+    OwnedSet command = Clone(CommandSetOf(inp));
+    if (!PostMethod(function, SS_EVENT_COMMAND_BUFFER_RECEIVED, SS_STATUS_SUCCESS, std::move(chunk),
+                    command.get())) {
+        throw std::bad_alloc();
+    }
+    HandedOver(command);
+}
+
 u32 PostNoLayout(const char* function, _mokmulti* inp) {
     SDOConfig* command = CommandSetOf(inp);
     if (!command) return PostWithoutAnswer(function, SS_STATUS_SUCCESS, inp);

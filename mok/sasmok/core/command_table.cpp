@@ -6,6 +6,7 @@
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
+#include "sasmok/operations/firmware_report.h"
 
 namespace sasmok {
 namespace {
@@ -23,6 +24,7 @@ constexpr Operation kOperations[] = {
     {Get_HS_Configs, WithBlock<sasGetcaps>},
     {Get_Foreign_Config, WithBlock<sasGetcaps>},
     {Get_Foreign_PDs_In_VD, WithBlock<sasGetcaps>},
+    {GetHDDFWReport, WithBlock<sasGetHDDFWUpgradeReport>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
 };
 
