@@ -6,8 +6,9 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,    DeviceRequests,         EnclosureRequests, LogicalDriveRequests,
-    ConfigurationRequests, ReconstructionRequests, EventLogRequests,  PassThroughRequests,
+    ControllerRequests,     DeviceRequests,        EnclosureRequests,
+    LogicalDriveRequests,   ConfigurationRequests, SpanListRequests,
+    ReconstructionRequests, EventLogRequests,      PassThroughRequests,
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ RequestRows EnclosureRequests();
 RequestRows LogicalDriveRequests();
 RequestRows ConfigurationRequests();
 RequestRows ReconstructionRequests();
+RequestRows SpanListRequests();
 RequestRows EventLogRequests();
 RequestRows PassThroughRequests();
 
