@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "sasmok/capabilities/answers.h"
 #include "sasmok/sasmok.h"
 #include "tests/support/internals_test.h"
 
@@ -293,6 +294,34 @@ TEST_F(Methods, ALastingOneNeverLeavesHalfACompletionOrAnEmptySuccess) {
     EXPECT_THAT(Post(0xBF1, answer, command), ElementsAre(Completion(SS_STATUS_NO_MEMORY)));
     FailCall(HostCall::SetAdd, 5, 2);
     EXPECT_THAT(Post(0xBF1, answer, command, 7), ElementsAre(Completion(7)));
+}
+
+sasmok::OwnedAnswer AnswerWithListedDisks() {
+    const FaultsPaused paused;
+    std::vector<sasmok::Result> results(1);
+    results[0].disks.push_back(sasmok::NewSet());
+    results[0].spares.push_back(sasmok::NewSet());
+    return sasmok::NewAnswer(std::move(results));
+}
+
+TEST_F(Methods, AnAnswerThatDoesNotReachTheHostTakesItsListedDisksWithIt) {
+    const long before = Alive(Resource::Set);
+    const auto setsLeftBy = [&](const Set& cmdsdo) {
+        sasmok::AenMethodSubmit(0xBF1, 0, AnswerWithListedDisks().release(), Give(cmdsdo));
+        rig.WaitUntilIdle();
+        rig.Forget();
+        return Alive(Resource::Set) - before;
+    };
+    EXPECT_EQ(setsLeftBy(command), 0);
+    EXPECT_EQ(setsLeftBy({}), 0);
+    for (u32 skip = 0; skip < 4; ++skip) {  // its type, its command, its answer, its status
+        FailCall(HostCall::SetAdd, 5, skip);
+        EXPECT_EQ(setsLeftBy(command), 0) << skip;
+    }
+
+    // As when the stop frees the packets that still wait.
+    sasmok::HostNew<sasmok::_AEN_METHOD>(0xBF1u, 0u, AnswerWithListedDisks()).reset();
+    EXPECT_EQ(Alive(Resource::Set), before);
 }
 
 TEST_F(Methods, AnotherThreadsWalkNeverSeesTheirStateBits) {

@@ -5,6 +5,7 @@
 
 #include "platform/host/mokdefs.h"
 #include "platform/storelib/events.h"
+#include "sasmok/core/listed_disks.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/shared_queue.h"
 
@@ -27,11 +28,11 @@ struct _AEN_STORELIB {
 };
 
 // A command's outcome, or an alert that the plug-in found itself. Whoever processes it takes the
-// sets that it passes on; the rest are freed with the packet.
+// sets that it passes on; the rest are freed with the packet, an answer along with its listed disks.
 struct _AEN_METHOD {
     u32 alert;        // an alert number or a method code
     u32 code;         // the status
-    OwnedSet nexus;   // the object or the answer, if any
+    OwnedAnswer nexus;   // the object or the answer, if any
     OwnedSet cmdsdo;  // the host's command, if there is one to complete
 };
 

@@ -133,7 +133,7 @@ void LogMissingPayload(MethodPayload kind, u32 number) {
                static_cast<int>(number));
 }
 
-OwnedSet TakePayload(MethodPayload kind, _AEN_METHOD* method) {
+OwnedAnswer TakePayload(MethodPayload kind, _AEN_METHOD* method) {
     const SDOConfig* object = method->nexus.get();
     if (kind == MethodPayload::None) return nullptr;
     if (kind == MethodPayload::CreatedDisk) {
@@ -147,7 +147,7 @@ OwnedSet TakePayload(MethodPayload kind, _AEN_METHOD* method) {
     return std::move(method->nexus);
 }
 
-void Complete(_AEN_METHOD* method, OwnedSet payload) {
+void Complete(_AEN_METHOD* method, OwnedAnswer payload) {
     const bool partial = method->alert == SS_EVENT_COMMAND_BUFFER_RECEIVED;
     SendCompletion(partial ? SS_EVENT_COMMAND_BUFFER_RECEIVED : SS_EVENT_COMMAND_COMPLETE,
                    method->code, std::move(method->cmdsdo), std::move(payload));
@@ -161,7 +161,7 @@ void ProcessMethodEvent(_AEN_METHOD* method) {
     DebugPrint("SASMOK:ProcessMethodEvent: method %d, status %u", number, method->code);
     const Target target = TargetOf(method->nexus.get());
 
-    OwnedSet payload;
+    OwnedAnswer payload;
     if (const MethodSteps* steps = FindMethodSteps(method->alert)) {
         TakeSteps(*steps, method, target);
         payload = TakePayload(steps->payload, method);
