@@ -145,6 +145,12 @@ struct MR_LD_INFO {
 };
 ASSERT_SIZE(MR_LD_INFO, 384);
 
+// SL_START_INITIALIZATION, in the first parameter byte.
+enum SL_INIT_TYPE : u8 {
+    SL_INIT_FAST = 0,
+    SL_INIT_FULL = 1,
+};
+
 // SL_GET_PD_IN_LD. A missing member is MR_PD_INVALID.
 struct SL_PD_IN_LD_T {
     u32 count;

@@ -201,7 +201,8 @@ struct MR_PD_INFO {
     char bridgeVendor[8];
     char bridgeProductIdentification[16];
     char bridgeProductRevisionLevel[4];
-    u8 reserved2[92];
+    u16 copyBackPartnerId;  // the other disk of a running copyback, or MR_PD_INVALID
+    u8 reserved2[90];
     MR_PD_SECURITY security;
     u8 reserved3[142];
 };

@@ -47,6 +47,12 @@ u32 parseNexus(std::string_view nexus, u32* channel, u32* encl, u32* slot, bool*
     return NEXUS_PARSED;
 }
 
+std::string AddressText(u32 channel, std::optional<u32> enclosure, u32 slot) {
+    const auto shown = [](u32 number) { return static_cast<int>(number); };
+    return enclosure ? Format("%d:%d:%d", shown(channel), shown(*enclosure), shown(slot))
+                     : Format("%d:%d", shown(channel), shown(slot));
+}
+
 void getReplacementStrings(std::string_view text, SDOConfig* alert) {
     std::vector<std::string_view> parts = Fields(text, '_');
     parts.resize(2, "");

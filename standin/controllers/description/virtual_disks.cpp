@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "standin/controllers/description/layout.h"
+#include "standin/controllers/model/copyback.h"
 #include "standin/controllers/model/find.h"
 
 namespace standin {
@@ -121,6 +122,15 @@ void ReadDedicatedSpare(const JsonValue& item, Controller& controller, const Log
     }
 }
 
+void ReadCopyback(JsonObject& object, Controller& controller, const LogicalDrive& drive) {
+    const JsonValue from = object.Require("from");
+    const JsonValue to = object.Require("to");
+    const std::vector<u16> members = MembersOf(controller.configuration, drive);
+    Drive* source = FindDrive(controller, from.As<u16>());
+    if (!source || std::ranges::count(members, source->deviceId) == 0) from.Fail("not a member");
+    StartCopyback(*source, FreeDrive(to, controller, to.As<u16>()));
+}
+
 void ReadOsDevice(JsonObject& object, OsDevice& device) {
     object.Read("name", device.name);
     object.Read("bootPartitions", device.bootPartitions);
@@ -140,6 +150,8 @@ LogicalDrive ReadVirtualDisk(JsonObject& object, Controller& controller, u32 rou
     if (const auto adding = object.Find("adding")) ReadNewMembers(*adding, controller, drive);
     for (const JsonValue& item : object.Items("spares"))
         ReadDedicatedSpare(item, controller, drive);
+    object.ReadObject("copyback",
+                      [&](JsonObject& fields) { ReadCopyback(fields, controller, drive); });
     ReadPart(object, "allowedOps", drive.allowedOps, ReadAllowedOperations);
     return drive;
 }

@@ -115,6 +115,7 @@ void AddCondition(MR_PD_INFO& info, const Drive& drive) {
     info.powerState = drive.powerState;
     info.security = drive.security;
     info.progInfo = drive.progress;
+    info.copyBackPartnerId = drive.copybackPartner;
 }
 
 const LogicalDrive* FirstLogicalDriveOn(const Configuration& configuration, const Drive& drive) {

@@ -6,9 +6,10 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,     DeviceRequests,        EnclosureRequests,
-    LogicalDriveRequests,   ConfigurationRequests, SpanListRequests,
-    ReconstructionRequests, EventLogRequests,      PassThroughRequests,
+    ControllerRequests,    DeviceRequests,       EnclosureRequests,
+    LogicalDriveRequests,  LogicalDriveCommands, MemberReplacementCommands,
+    ConfigurationRequests, SpanListRequests,     ReconstructionRequests,
+    EventLogRequests,      PassThroughRequests,
 };
 
 }  // namespace

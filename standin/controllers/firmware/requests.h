@@ -47,6 +47,8 @@ RequestRows ControllerRequests();
 RequestRows DeviceRequests();
 RequestRows EnclosureRequests();
 RequestRows LogicalDriveRequests();
+RequestRows LogicalDriveCommands();
+RequestRows MemberReplacementCommands();
 RequestRows ConfigurationRequests();
 RequestRows ReconstructionRequests();
 RequestRows SpanListRequests();

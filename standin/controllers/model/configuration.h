@@ -27,6 +27,7 @@ struct LogicalDrive {
     MR_LD_CONFIG config{};
     MR_LD_PROGRESS progress{};
     MR_RECON reconstruction{};  // while `progress.active.recon`
+    bool locating = false;
     std::optional<OsDevice> osDevice;
     std::optional<MR_LD_ALLOWED_OPS> allowedOps;  // in place of those that follow from its state
 

@@ -119,6 +119,7 @@ struct Drive {
     MR_PD_SECURITY security{};
     std::string keyId;  // of the key that secures it
     MR_PD_PROGRESS progress{};
+    u16 copybackPartner = MR_PD_INVALID;          // of the source and of the destination
     std::optional<MR_PD_ALLOWED_OPS> allowedOps;  // in place of those that follow from its state
 
     u64 Blocks() const { return size / blockSize; }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "standin/controllers/model/controller.h"
+#include "standin/controllers/model/copyback.h"
 #include "standin/controllers/model/find.h"
 
 namespace standin {
@@ -103,6 +104,7 @@ std::string PlacementFault(const Controller& controller, const Drive& drive) {
 
 void PullDrive(Controller& controller, u16 deviceId) {
     Drive drive = DriveIn(controller.drives, deviceId, "drive");
+    AbandonCopyback(controller, drive);
     Erase(controller.drives, deviceId);
     DropSpare(controller, deviceId);
     for (Array& array : controller.configuration.arrays) {
@@ -141,6 +143,7 @@ void ReinsertDrive(Controller& controller, u16 deviceId) {
 
 void FailDrive(Controller& controller, u16 deviceId) {
     Drive& drive = DriveIn(controller.drives, deviceId, "drive");
+    AbandonCopyback(controller, drive);
     const Array* array = ArrayOf(controller.configuration, deviceId);
     drive.state = array ? MR_PD_STATE_FAILED : MR_PD_STATE_UNCONFIGURED_BAD;
     drive.progress = {};
