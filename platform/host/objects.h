@@ -47,6 +47,11 @@ inline constexpr u32 SS_BUS_SATA = 7;
 inline constexpr u32 SS_BUS_SAS = 8;
 inline constexpr u32 SS_BUS_PCIE = 9;
 
+// SSPROP_PROTOCOL_MASK_U32 of a capability answer: one bit for each bus protocol.
+inline constexpr u32 SS_PROTOCOL_SATA = 1U << SS_BUS_SATA;
+inline constexpr u32 SS_PROTOCOL_SAS = 1U << SS_BUS_SAS;
+inline constexpr u32 SS_PROTOCOL_PCIE = 1U << SS_BUS_PCIE;
+
 // SSPROP_MEDIA_TYPE_U32. A virtual disk carries the OR of its members' values.
 inline constexpr u32 SS_MEDIA_HDD = 0x1;
 inline constexpr u32 SS_MEDIA_SSD = 0x2;

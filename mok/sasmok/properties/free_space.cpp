@@ -11,16 +11,9 @@ namespace {
 
 constexpr u32 kNoDriveNumber = 0xFFFFFFFF;
 
-std::vector<SDOConfig*> RecordsOf(const SDOConfig* disk) {
-    std::vector<SDOConfig*> records = FindSets(disk, SSPROP_PARTITION_LIST_SDO);
-    const size_t count = U32OrZero(disk, SSPROP_PARTITION_COUNT_U32);
-    records.resize(std::min({records.size(), count, MAX_PARTITIONS}));
-    return records;
-}
-
 std::vector<OwnedSet> CloneRecords(const SDOConfig* disk) {
     std::vector<OwnedSet> clones;
-    for (const SDOConfig* record : RecordsOf(disk)) clones.push_back(Clone(record));
+    for (const SDOConfig* record : PartitionRecords(disk)) clones.push_back(Clone(record));
     return clones;
 }
 
@@ -42,7 +35,8 @@ Partition PartitionOf(const SDOConfig* record) {
 
 std::vector<Partition> PartitionsOf(const SDOConfig* disk) {
     std::vector<Partition> partitions;
-    for (const SDOConfig* record : RecordsOf(disk)) partitions.push_back(PartitionOf(record));
+    for (const SDOConfig* record : PartitionRecords(disk))
+        partitions.push_back(PartitionOf(record));
     return partitions;
 }
 
@@ -103,6 +97,13 @@ std::optional<u32> SpanChildOn(u32 arrayRef, u32 number, std::span<SDOConfig* co
 
 }  // namespace
 
+std::vector<SDOConfig*> PartitionRecords(const SDOConfig* disk) {
+    std::vector<SDOConfig*> records = FindSets(disk, SSPROP_PARTITION_LIST_SDO);
+    const size_t count = U32OrZero(disk, SSPROP_PARTITION_COUNT_U32);
+    records.resize(std::min({records.size(), count, MAX_PARTITIONS}));
+    return records;
+}
+
 OwnedSet NewPartition(u32 type, Extent extent) {
     OwnedSet partition = NewSet({{SSPROP_OBJECT_TYPE_U32, type}});
     PutU64(partition.get(), SSPROP_OFFSET_U64, extent.offset);
@@ -118,7 +119,7 @@ void AddPartition(SDOConfig* pSSArrayDisk, OwnedSet pssnewpartition) {
         records.push_back(std::move(pssnewpartition));
         return PutRecords(pSSArrayDisk, std::move(records));
     }
-    const std::vector<SDOConfig*> oldRecords = RecordsOf(pSSArrayDisk);
+    const std::vector<SDOConfig*> oldRecords = PartitionRecords(pSSArrayDisk);
     if (oldRecords.empty()) return LogMissingList();
     const u64 diskSize = U64OrZero(pSSArrayDisk, SSPROP_SIZE_U64);
     const Extent extent = FitRecord(pssnewpartition.get(), diskSize);

@@ -4,11 +4,15 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "sasmok/core/property_sets.h"
 #include "sasmok/properties/partition_layout.h"
 
 namespace sasmok {
+
+// The records of the disk's list, as far as its count goes. They stay the disk's.
+std::vector<SDOConfig*> PartitionRecords(const SDOConfig* disk);
 
 // A record of type SS_OBJ_PARTITION or SS_OBJ_FREE_PARTITION that names no drive yet.
 OwnedSet NewPartition(u32 type, Extent extent);
