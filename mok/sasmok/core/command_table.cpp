@@ -7,6 +7,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
 #include "sasmok/operations/firmware_report.h"
+#include "sasmok/operations/sasvdisk.h"
 
 namespace sasmok {
 namespace {
@@ -20,10 +21,22 @@ struct Operation {
 
 constexpr Operation kOperations[] = {
     {Get_VDReconfig_Configs, WithBlock<sasGetcaps>},
+    {Delete_VD, WithBlock<sasDeleteVirtualDisk>},
+    {Init_VirtualDisk, WithBlock<sasInitVirtualDisk>},
     {Get_VD_Configs, WithBlock<sasGetcaps>},
+    {Cancel_Consistency_Check, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},
+    {CheckConsistency, WithSetMovedIntoBlock<sasCheckConsistencyVirtualDisk>},
+    {VirtDiskSimpleOperation, WithBlock<sasVirtualDiskSimpleOperation>},
+    {SetVirtualDiskPolicies, WithBlock<sasSetVirtualDiskPolicies>},
+    {Rename_VD, WithBlock<sasRenameVD>},
     {Get_HS_Configs, WithBlock<sasGetcaps>},
+    {Cancel_BGI, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},
+    {Cancel_Initialize, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},
+    {SetMemberReplace, WithBlock<sasSetMemberReplace>},
     {Get_Foreign_Config, WithBlock<sasGetcaps>},
     {Get_Foreign_PDs_In_VD, WithBlock<sasGetcaps>},
+    {ClearVdBadBlocks, WithSetMovedIntoBlock<sasClearVdBadBlocks>},
+    {Secure_VD, WithBlock<sasSecureVirtualDisk>},
     {GetHDDFWReport, WithBlock<sasGetHDDFWUpgradeReport>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
 };

@@ -65,6 +65,10 @@ u32 GetLDInfo(u32 ctrlId, u8 targetId, MR_LD_INFO* info) {
     return Request(ctrlId, SL_GET_LD_INFO).ForDrive(targetId).Read(info);
 }
 
+u32 GetLDProperties(u32 ctrlId, u8 targetId, MR_LD_PROPERTIES* properties) {
+    return Request(ctrlId, SL_GET_LD_PROPERTIES).ForDrive(targetId).Read(properties);
+}
+
 u32 GetPDsInLD(u32 ctrlId, u8 targetId, SL_PD_IN_LD_T* members) {
     return Request(ctrlId, SL_GET_PD_IN_LD).ForDrive(targetId).Read(members);
 }
@@ -78,10 +82,15 @@ u32 GetPDSequenceNumber(u32 deviceId, u32 ctrlId, u32* seq) {
 
 u32 GetLDSequenceNumber(u32 targetId, u32 ctrlId, u32* seq) {
     MR_LD_PROPERTIES properties;
-    const u32 status =
-        Request(ctrlId, SL_GET_LD_PROPERTIES).ForDrive(static_cast<u8>(targetId)).Read(&properties);
+    const u32 status = GetLDProperties(ctrlId, static_cast<u8>(targetId), &properties);
     *seq = status == 0 ? properties.ldRef.seqNum : 0;
     return status;
+}
+
+std::optional<u16> CurrentSequenceNumber(DriveTarget drive) {
+    u32 seq = 0;
+    if (GetLDSequenceNumber(drive.targetId, drive.ctrlId, &seq) != 0) return std::nullopt;
+    return static_cast<u16>(seq);
 }
 
 u32 GetLdAllowedOperation(u32 ctrlId, u32 targetId, MR_LD_ALLOWED_OPS* ops) {

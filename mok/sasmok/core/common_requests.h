@@ -8,6 +8,7 @@
 #include "platform/storelib/logical_drive.h"
 #include "platform/storelib/physical_disk.h"
 #include "sasmok/core/requests.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 
@@ -26,12 +27,16 @@ u32 GetPDInfo(u16 deviceId, u32 ctrlId, MR_PD_INFO* info);
 // Logical drives.
 u32 GetLDList(u32 ctrlId, Reply<MR_LD_LIST>* list);
 u32 GetLDInfo(u32 ctrlId, u8 targetId, MR_LD_INFO* info);
+u32 GetLDProperties(u32 ctrlId, u8 targetId, MR_LD_PROPERTIES* properties);
 u32 GetPDsInLD(u32 ctrlId, u8 targetId, SL_PD_IN_LD_T* members);
 
 // `seq` is 0 after a failure. The ids are cut to 16 and 8 bits, so a command that changes its
 // target checks their range first.
 u32 GetPDSequenceNumber(u32 deviceId, u32 ctrlId, u32* seq);
 u32 GetLDSequenceNumber(u32 targetId, u32 ctrlId, u32* seq);
+
+// The same for a caller that needs no reason for a failure.
+std::optional<u16> CurrentSequenceNumber(DriveTarget drive);
 
 // What may be done with one logical drive.
 u32 GetLdAllowedOperation(u32 ctrlId, u32 targetId, MR_LD_ALLOWED_OPS* ops);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "platform/host/mokdefs.h"
 #include "platform/host/property_set.h"
@@ -24,6 +25,11 @@ inline SDOConfig* FirstSetIn(void* slot) {
 inline std::optional<u32> NumberIn(const void* slot) {
     if (!slot) return std::nullopt;
     return *static_cast<const u32*>(slot);
+}
+
+inline std::optional<std::string_view> TextIn(const void* slot) {
+    if (!slot) return std::nullopt;
+    return static_cast<const char*>(slot);
 }
 
 // An array whose length is in another slot. None without a length, or with fewer sets than that.

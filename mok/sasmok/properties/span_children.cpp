@@ -15,8 +15,6 @@ namespace {
 constexpr u32 kFirstBlock = FIRST_SPAN_CHILD_NUMBER + 1;
 constexpr u32 kDefaultBlockSize = 32;
 
-bool IsSpanned(u32 level) { return level == SS_RAID10 || level == SS_RAID50 || level == SS_RAID60; }
-
 u32 FirstChildNumber(u32 cid, u8 targetId) {
     const std::optional<u32> maxSpans = FindU32(FindController(cid).get(), SSPROP_MAX_SPANS_U32);
     return kFirstBlock + maxSpans.value_or(kDefaultBlockSize) * targetId;
@@ -39,13 +37,17 @@ OwnedSet NewChild(const SDOConfig* parent, u32 number, u32 spanIndex, u16 arrayR
 
 }  // namespace
 
+bool HasSpanChildren(u32 level) {
+    return level == SS_RAID10 || level == SS_RAID50 || level == SS_RAID60;
+}
+
 bool IsSpanChild(const SDOConfig* virtualdisk) {
     return U32OrZero(virtualdisk, SSPROP_LOGICAL_DRIVE_NUMBER_U32) >= FIRST_SPAN_CHILD_NUMBER;
 }
 
 u32 GetChildVdiskProps(const SDOConfig* virtualdisk, std::vector<OwnedSet>* children) {
     children->clear();
-    if (!IsSpanned(U32OrZero(virtualdisk, SSPROP_RAIDLEVEL_U32))) {
+    if (!HasSpanChildren(U32OrZero(virtualdisk, SSPROP_RAIDLEVEL_U32))) {
         DebugPrint("SASMOK:GetChildVdiskProps: exit, no children possible with this raid level...");
         return SS_STATUS_SUCCESS;
     }

@@ -21,6 +21,7 @@ u32 GetVdiskProps(SDOConfig* virtualdisk, const MR_LD_ALLOWED_OPS* ldops,
 // library's status.
 u32 GetChildVdiskProps(const SDOConfig* virtualdisk, std::vector<OwnedSet>* children);
 
+bool HasSpanChildren(u32 level);
 bool IsSpanChild(const SDOConfig* virtualdisk);
 
 // Whether the members of a RAID level form mirrored pairs that the host wants numbered.
