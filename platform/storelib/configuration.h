@@ -91,6 +91,16 @@ inline constexpr u32 MR_CONFIG_SPAN_HEAD_SIZE = offsetof(MR_CONFIG_SPAN, pdDevic
 
 inline constexpr u32 MR_MAX_FOREIGN_CONFIGS = 8;
 
+// SL_READ_FOREIGN_CONFIG and SL_READ_CONFIG_AFTER_IMPORT answer as SL_READ_CONFIG does. Their first
+// parameter byte is the index of a foreign configuration, or this.
+inline constexpr u8 MR_ALL_FOREIGN_CONFIGS = 0xFF;
+
+// In those answers: the target id of a drive that cannot be imported, the array of a span whose
+// disks are all gone, and the sequence number of a member whose data is out of date.
+inline constexpr u8 MR_LD_NOT_IMPORTABLE = 0xFF;
+inline constexpr u16 MR_ARRAY_MISSING = 0xFF;
+inline constexpr u16 MR_PD_SEQUENCE_STALE = 0;
+
 // SL_SCAN_FOR_FOREIGN_CONFIG
 struct MR_FOREIGN_CFG_GUIDS {
     u32 count;

@@ -41,6 +41,10 @@ u32 ReadConfig(u32 ctrlId, Reply<MR_CONFIG_DATA>* config) {
     return Request(ctrlId, SL_READ_CONFIG).Fetch(config);
 }
 
+u32 ReadConfigAfterImport(u32 ctrlId, u8 index, Reply<MR_CONFIG_DATA>* view) {
+    return Request(ctrlId, SL_READ_CONFIG_AFTER_IMPORT).WithParameter(index).Fetch(view);
+}
+
 u32 ClearEventLog(u32 ctrlId) {
     const u32 status = Request(ctrlId, SL_CLEAR_EVENTS).Send();
     if (status == 0) return SS_STATUS_SUCCESS;

@@ -17,6 +17,9 @@ u32 GetControllerList(Library library, SL_CTRL_LIST_T* list);
 
 u32 ReadConfig(u32 ctrlId, Reply<MR_CONFIG_DATA>* config);
 
+// `index` is that of a foreign configuration, or MR_ALL_FOREIGN_CONFIGS.
+u32 ReadConfigAfterImport(u32 ctrlId, u8 index, Reply<MR_CONFIG_DATA>* view);
+
 // 0, SS_STATUS_EVENT_LOG_CLEAR_FAILED when the controller is gone, or SS_STATUS_FAILED.
 u32 ClearEventLog(u32 ctrlId);
 

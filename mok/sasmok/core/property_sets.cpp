@@ -75,6 +75,16 @@ std::optional<std::string> FindString(const SDOConfig* set, PropertyId id) {
     return std::string(FixedText(value->bytes));
 }
 
+std::vector<u32> FindU32List(const SDOConfig* set, PropertyId id) {
+    const std::optional<LentValue> value = Borrow(set, id);
+    if (!value) return {};
+    std::vector<u32> numbers;
+    while (auto number = RecordAt<u32>(value->bytes, numbers.size() * sizeof(u32))) {
+        numbers.push_back(*number);
+    }
+    return numbers;
+}
+
 std::vector<SDOConfig*> FindSets(const SDOConfig* set, PropertyId id) {
     const std::optional<LentValue> value = Borrow(set, id);
     if (!value || (value->type != SDO_TYPE_SDO && value->type != SDO_TYPE_SDO_ARRAY)) return {};

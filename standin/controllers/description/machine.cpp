@@ -111,6 +111,7 @@ void ReadController(JsonObject& object, Machine& machine) {
     const std::vector<u16> pulled = ReadDevices(object, controller);
     ReadFirmware(object, controller);
     ReadVirtualDisks(object, controller, machine);
+    ReadForeignConfigurations(object, controller, machine);
     for (const u16 deviceId : pulled) PullDrive(controller, deviceId);
     ReadEventLog(object, controller);
 }

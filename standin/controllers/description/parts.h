@@ -47,5 +47,6 @@ std::vector<u16> ReadDevices(JsonObject& object, Controller& controller);
 
 // The controller is one of the machine's.
 void ReadVirtualDisks(JsonObject& object, Controller& controller, const Machine& machine);
+void ReadForeignConfigurations(JsonObject& object, Controller& controller, const Machine& machine);
 
 }  // namespace standin

@@ -1,4 +1,6 @@
 // Requests about the configuration as a whole.
+#include "standin/controllers/firmware/configuration.h"
+
 #include <algorithm>
 
 #include "standin/controllers/firmware/requests.h"
@@ -44,33 +46,26 @@ MR_CONFIG_DATA HeadOf(const Configuration& configuration) {
     return head;
 }
 
-u32 ReadConfiguration(Exchange& x) {
-    const Configuration& configuration = x.controller.configuration;
-    std::vector<u8> reply;
-    Append(reply, HeadOf(configuration));
-    for (const Array& array : configuration.arrays) Append(reply, ArrayRecord(x.controller, array));
-    for (const LogicalDrive& drive : configuration.logicalDrives) Append(reply, drive.config);
-    for (const Spare& spare : configuration.spares) Append(reply, SpareRecord(x.controller, spare));
-    return AnswerBytes(x.data, reply);
-}
-
-// The foreign drives count as one configuration. What a locked drive holds cannot be read.
-u32 ScanForForeign(Exchange& x) {
-    const bool found = std::ranges::any_of(x.controller.drives, [](const Drive& drive) {
-        return drive.foreign && !drive.security.locked;
-    });
-    return Answer(x.data, MR_FOREIGN_CFG_GUIDS{.count = found ? 1U : 0U});
-}
+u32 ReadConfiguration(Exchange& x) { return AnswerBytes(x.data, ConfigurationReply(x.controller)); }
 
 u32 GetAllowedOperations(Exchange& x) { return Answer(x.data, x.controller.configAllowedOps); }
 
 constexpr RequestRow kRows[] = {
     {SL_READ_CONFIG, ANY_SIZE, ReadConfiguration},
-    {SL_SCAN_FOR_FOREIGN_CONFIG, EXACTLY<MR_FOREIGN_CFG_GUIDS>, ScanForForeign},
     {SL_GET_CONFIG_ALLOWED_OPERATION, EXACTLY<MR_CONFIG_ALLOWED_OPS>, GetAllowedOperations},
 };
 
 }  // namespace
+
+std::vector<u8> ConfigurationReply(const Controller& controller) {
+    const Configuration& configuration = controller.configuration;
+    std::vector<u8> reply;
+    Append(reply, HeadOf(configuration));
+    for (const Array& array : configuration.arrays) Append(reply, ArrayRecord(controller, array));
+    for (const LogicalDrive& drive : configuration.logicalDrives) Append(reply, drive.config);
+    for (const Spare& spare : configuration.spares) Append(reply, SpareRecord(controller, spare));
+    return reply;
+}
 
 RequestRows ConfigurationRequests() { return kRows; }
 

@@ -6,10 +6,10 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,    DeviceRequests,       EnclosureRequests,
-    LogicalDriveRequests,  LogicalDriveCommands, MemberReplacementCommands,
-    ConfigurationRequests, SpanListRequests,     ReconstructionRequests,
-    EventLogRequests,      PassThroughRequests,
+    ControllerRequests,     DeviceRequests,       EnclosureRequests,
+    LogicalDriveRequests,   LogicalDriveCommands, MemberReplacementCommands,
+    ConfigurationRequests,  ForeignRequests,      SpanListRequests,
+    ReconstructionRequests, EventLogRequests,     PassThroughRequests,
 };
 
 }  // namespace

@@ -50,6 +50,7 @@ RequestRows LogicalDriveRequests();
 RequestRows LogicalDriveCommands();
 RequestRows MemberReplacementCommands();
 RequestRows ConfigurationRequests();
+RequestRows ForeignRequests();
 RequestRows ReconstructionRequests();
 RequestRows SpanListRequests();
 RequestRows EventLogRequests();

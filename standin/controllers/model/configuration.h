@@ -1,6 +1,7 @@
 // Arrays, the logical drives on them, and spares.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,8 +12,9 @@ namespace standin {
 
 struct Array {
     u16 ref = 0;
-    u64 blocks = 0;            // of each member
-    std::vector<u16> members;  // device ids; MR_PD_INVALID for a missing one
+    u64 blocks = 0;                   // of each member
+    std::vector<u16> members;         // device ids; MR_PD_INVALID for a missing one
+    std::map<u16, u32> formerPlaces;  // in `members`, of the drives that were pulled
 };
 
 // The block device that the operating system made of a logical drive.
@@ -46,6 +48,13 @@ struct Configuration {
     std::vector<Array> arrays;
     std::vector<LogicalDrive> logicalDrives;
     std::vector<Spare> spares;
+};
+
+// What another controller wrote on some of the drives. See foreign.h.
+struct ForeignConfiguration {
+    Configuration configuration;  // with that controller's array references and target ids
+    std::map<u16, u16> states;    // of its members and spares there, by device id
+    std::vector<u16> stale;       // members that missed its last changes
 };
 
 // Each gives null when there is none.

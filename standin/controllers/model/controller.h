@@ -74,6 +74,7 @@ struct Controller {
     std::vector<Drive> drives;
     std::vector<Drive> pulledDrives;
     Configuration configuration;
+    std::vector<ForeignConfiguration> foreignConfigurations;
 };
 
 // Each gives null when there is none.

@@ -111,6 +111,7 @@ void PullDrive(Controller& controller, u16 deviceId) {
         const auto member = std::ranges::find(array.members, deviceId);
         if (member == array.members.end()) continue;
         *member = MR_PD_INVALID;
+        array.formerPlaces[deviceId] = member - array.members.begin();
         drive.foreign = true;
         UpdateLogicalDrivesOn(controller, array.ref);
     }
