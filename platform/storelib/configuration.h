@@ -23,8 +23,12 @@ ASSERT_OFFSET(MR_CONFIG_DATA, sparesCount, 12);
 
 struct MR_ARRAY_MEMBER {
     MR_PD_REF ref;  // device id MR_PD_INVALID for a missing member
-    u16 fwState;    // MR_PD_STATE
-    u8 reserved[2];
+    u16 fwState;    // MR_PD_STATE; unconfigured for a missing member
+    // Where the member is, or was last.
+    struct {
+        u8 pd;  // the enclosure's device id, or MR_ENCL_NONE
+        u8 slot;
+    } encl;
 };
 ASSERT_SIZE(MR_ARRAY_MEMBER, 8);
 

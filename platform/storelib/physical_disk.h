@@ -88,6 +88,12 @@ enum MR_PD_LINK_WIDTH : u8 {
     MR_PD_WIDTH_X8 = 4,
 };
 
+// MR_DCMD_PD_SECURE_ERASE_START has one of these in its mailbox, right behind the disk's reference.
+enum MR_PD_ERASE_TYPE : u8 {
+    MR_PD_ERASE_INSTANT_HDD = 0x03,
+    MR_PD_ERASE_INSTANT_SSD = 0x82,
+};
+
 // The answer to a standard SCSI INQUIRY.
 struct SCSI_INQUIRY_DATA {
     u8 header[8];

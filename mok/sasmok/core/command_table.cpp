@@ -7,7 +7,10 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
 #include "sasmok/operations/firmware_report.h"
+#include "sasmok/operations/missing_member.h"
+#include "sasmok/operations/sasadisk.h"
 #include "sasmok/operations/sasvdisk.h"
+#include "sasmok/operations/thresholds.h"
 
 namespace sasmok {
 namespace {
@@ -20,25 +23,32 @@ struct Operation {
 };
 
 constexpr Operation kOperations[] = {
+    {Cancel_ADrebuild, WithSetAndBlock<sasCancelAdiskRebuild>},
     {Get_VDReconfig_Configs, WithBlock<sasGetcaps>},
     {Delete_VD, WithBlock<sasDeleteVirtualDisk>},
     {Init_VirtualDisk, WithBlock<sasInitVirtualDisk>},
     {Get_VD_Configs, WithBlock<sasGetcaps>},
     {Cancel_Consistency_Check, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},
     {CheckConsistency, WithSetMovedIntoBlock<sasCheckConsistencyVirtualDisk>},
+    {DiskSimpleOperation, WithBlock<sasDiskSimpleOperation>},
     {VirtDiskSimpleOperation, WithBlock<sasVirtualDiskSimpleOperation>},
     {SetVirtualDiskPolicies, WithBlock<sasSetVirtualDiskPolicies>},
+    {RebuildDisk, WithSetAndBlock<sasAdiskRebuild>},
     {Rename_VD, WithBlock<sasRenameVD>},
     {Get_HS_Configs, WithBlock<sasGetcaps>},
     {Cancel_BGI, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},
     {Cancel_Initialize, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},
+    {SetReplacementDrive, WithBlock<sasSetReplacementDrive>},
     {SetMemberReplace, WithBlock<sasSetMemberReplace>},
+    {Cancel_ADcopyback, WithSetAndBlock<sasCancelAdiskCopyback>},
     {Get_Foreign_Config, WithBlock<sasGetcaps>},
     {Get_Foreign_PDs_In_VD, WithBlock<sasGetcaps>},
     {ClearVdBadBlocks, WithSetMovedIntoBlock<sasClearVdBadBlocks>},
     {Secure_VD, WithBlock<sasSecureVirtualDisk>},
     {GetHDDFWReport, WithBlock<sasGetHDDFWUpgradeReport>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
+    {SetRRWEThreshold, WithBlock<sasSetRRWEThreshold>},
+    {SetAvailSpareThreshold, WithBlock<setAvailSpareThreshold>},
 };
 
 // These commands are logged before and after their handler.

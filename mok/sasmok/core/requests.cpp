@@ -37,6 +37,12 @@ Request& Request::WithParameter(u32 value) {
     return *this;
 }
 
+Request& Request::WithParameters(u16 first, u16 second) {
+    record_.cmdParam.halves[0] = first;
+    record_.cmdParam.halves[1] = second;
+    return *this;
+}
+
 Request& Request::WithExtendedConfig() {
     record_.AppsSupportEXTConfig = 1;
     return *this;

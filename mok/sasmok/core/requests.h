@@ -62,6 +62,7 @@ class Request {
     Request& ForEnclosure(u16 deviceId);
     Request& ForRecordVersion(u16 seqNum);
     Request& WithParameter(u32 value);
+    Request& WithParameters(u16 first, u16 second);
     Request& WithExtendedConfig();
 
     // Each of the following sends it and returns the status.

@@ -9,12 +9,12 @@
 #include "sasmok/core/settings.h"
 #include "sasmok/core/text.h"
 #include "sasmok/properties/drive_health.h"
+#include "sasmok/properties/life_thresholds.h"
 
 namespace sasmok {
 namespace {
 
 constexpr Setting kIntervalDays{"SSDSmartInterval", "DAY", 4, SSGetPrivateIniValue2};
-constexpr Setting kWearThreshold{SETTINGS_GENERAL, "RRWEThresholdSasSata", 5};
 
 constexpr u16 kSmartDataTimeout = 2;
 constexpr size_t kPageListSize = 32;
@@ -68,7 +68,7 @@ u32 IntervalInDays(const LifeSchedule& schedule) {
 }
 
 void AlertOnWear(const char* caller, const SDOConfig* disk, u32 life) {
-    const std::optional<std::string> setting = FindSetting(kWearThreshold);
+    const std::optional<std::string> setting = FindSetting(SAS_SATA_WEAR_THRESHOLD);
     if (!setting) return;
     DebugPrint("SASMOK:%s: SASSATa RRWE Threshold value read from zaver.ini\n", caller);
     const auto threshold = static_cast<s32>(ParseDecimal(*setting));

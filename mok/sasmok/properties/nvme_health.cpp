@@ -2,17 +2,13 @@
 
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
-#include "sasmok/core/settings.h"
 #include "sasmok/core/text.h"
 #include "sasmok/properties/drive_health.h"
+#include "sasmok/properties/life_thresholds.h"
 #include "sasmok/properties/nvme.h"
 
 namespace sasmok {
 namespace {
-
-constexpr Setting kSpareWarning{SETTINGS_GENERAL, "AvailableSpareWarningThresholdPCIe", 8};
-constexpr Setting kSpareCritical{SETTINGS_GENERAL, "AvailableSpareCriticalThresholdPCIe", 8};
-constexpr Setting kWearThreshold{SETTINGS_GENERAL, "RRWEThresholdPCIe", 8};
 
 constexpr u8 kFullLife = 100;
 
@@ -84,9 +80,9 @@ void deduceTemperatureExceededCriticalThresholdEvent(SDOConfig* disk, bool flag)
 }
 
 void CheckThresholds(const SDOConfig* disk, const NVME_HEALTH_LOG& log) {
-    deduceAvailableSpareEvent(disk, log.availableSpare, Threshold(kSpareWarning),
-                              Threshold(kSpareCritical));
-    deduceRRWEThresholdEvent(disk, log.percentageUsed, Threshold(kWearThreshold));
+    deduceAvailableSpareEvent(disk, log.availableSpare, Threshold(PCIE_SPARE_WARNING_THRESHOLD),
+                              Threshold(PCIE_SPARE_CRITICAL_THRESHOLD));
+    deduceRRWEThresholdEvent(disk, log.percentageUsed, Threshold(PCIE_WEAR_THRESHOLD));
     deduceMediaInReadOnlyModeWarningEvent(disk, log.availableSpare, log.availableSpareThreshold);
 }
 

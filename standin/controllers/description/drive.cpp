@@ -98,6 +98,56 @@ void ReadIdentity(JsonObject& object, Drive& drive) {
     ReadPart(object, "fru", identity.fru, ReadFru);
 }
 
+// A number, or its low and high 64 bits as a list.
+void ReadCounter(JsonObject& object, const char* key, NVME_COUNTER& counter) {
+    const auto value = object.Find(key);
+    if (!value) return;
+    if (!value->IsList()) {
+        counter = {value->As<u64>()};
+        return;
+    }
+    const std::vector<JsonValue> halves = value->Items();
+    if (halves.size() != 2) value->Fail("expected the low and the high half");
+    counter = {halves[0].As<u64>(), halves[1].As<u64>()};
+}
+
+void ReadCounters(JsonObject& object, NvmeHistory& history) {
+    ReadCounter(object, "dataUnitsRead", history.dataUnitsRead);
+    ReadCounter(object, "dataUnitsWritten", history.dataUnitsWritten);
+    ReadCounter(object, "hostReadCommands", history.hostReadCommands);
+    ReadCounter(object, "hostWriteCommands", history.hostWriteCommands);
+    ReadCounter(object, "controllerBusyTime", history.controllerBusyTime);
+    ReadCounter(object, "powerCycles", history.powerCycles);
+    ReadCounter(object, "powerOnHours", history.powerOnHours);
+    ReadCounter(object, "unsafeShutdowns", history.unsafeShutdowns);
+    ReadCounter(object, "mediaErrors", history.mediaErrors);
+}
+
+NVME_ERROR_ENTRY ReadError(JsonObject& object, u64 number) {
+    NVME_ERROR_ENTRY error{.errorCount = number};
+    READ_FIELD(object, error, errorCount);
+    READ_FIELD(object, error, submissionQueueId);
+    READ_FIELD(object, error, commandId);
+    READ_FIELD(object, error, status);
+    READ_FIELD(object, error, byteInCommand);
+    READ_FIELD(object, error, bitInCommand);
+    READ_FIELD(object, error, lba);
+    READ_FIELD(object, error, namespaceId);
+    READ_FIELD(object, error, vendorLogPage);
+    return error;
+}
+
+void ReadHistory(JsonObject& object, NvmeHistory& history) {
+    object.ReadObject("counters", [&](JsonObject& fields) { ReadCounters(fields, history); });
+    object.Read("lastErrorLogEntry", history.lastErrorLogEntry);
+    std::vector<NVME_ERROR_ENTRY>& errors = history.errors;
+    for (const JsonValue& item : object.Items("errors")) {
+        Repeat(item, [&](JsonObject& fields, u32) {
+            errors.insert(errors.begin(), ReadError(fields, errors.size() + 1));
+        });
+    }
+}
+
 void ReadHealth(JsonObject& object, DriveHealth& health) {
     object.Read("predictedFailures", health.predictedFailures);
     object.Read("lifePage", health.lifePage);
@@ -107,6 +157,8 @@ void ReadHealth(JsonObject& object, DriveHealth& health) {
     object.Read("percentageUsed", health.percentageUsed);
     object.Read("availableSpare", health.availableSpare);
     object.Read("availableSpareThreshold", health.availableSpareThreshold);
+    object.Read("kelvin", health.kelvin);
+    ReadHistory(object, health.history);
 }
 
 void ReadSecurity(JsonObject& object, Drive& drive) {

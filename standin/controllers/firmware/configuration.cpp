@@ -8,23 +8,37 @@
 namespace standin {
 namespace {
 
-MR_ARRAY_MEMBER MemberRecord(const Controller& controller, u16 deviceId) {
+MR_PD_REF RefOf(const Controller& controller, u16 deviceId) {
     const Drive* drive = FindDrive(controller, deviceId);
-    if (!drive) return {.ref = {MR_PD_INVALID}, .fwState = MR_PD_STATE_OFFLINE};
-    return {.ref = {deviceId, drive->seqNum}, .fwState = drive->state};
+    return drive ? MR_PD_REF{deviceId, drive->seqNum} : MR_PD_REF{MR_PD_INVALID};
+}
+
+Bay BayOf(const Controller& controller, const Array& array, u32 row) {
+    if (const Drive* drive = FindDrive(controller, array.members[row])) {
+        return {drive->enclosure, drive->slot};
+    }
+    return array.vacatedBays.contains(row) ? array.vacatedBays.at(row) : Bay{};
+}
+
+MR_ARRAY_MEMBER MemberRecord(const Controller& controller, const Array& array, u32 row) {
+    const Drive* drive = FindDrive(controller, array.members[row]);
+    const Bay bay = BayOf(controller, array, row);
+    return {.ref = RefOf(controller, array.members[row]),
+            .fwState = drive ? drive->state : u16{MR_PD_STATE_UNCONFIGURED_GOOD},
+            .encl = {static_cast<u8>(bay.enclosure), bay.slot}};
 }
 
 MR_ARRAY ArrayRecord(const Controller& controller, const Array& array) {
     MR_ARRAY record{.size = array.blocks, .arrayRef = array.ref};
-    for (const u16 deviceId : array.members) {
-        if (record.numDrives == MR_MAX_ROW_SIZE) break;
-        record.pd[record.numDrives++] = MemberRecord(controller, deviceId);
+    record.numDrives = std::min<u32>(array.members.size(), MR_MAX_ROW_SIZE);
+    for (u32 row = 0; row < record.numDrives; ++row) {
+        record.pd[row] = MemberRecord(controller, array, row);
     }
     return record;
 }
 
 MR_SPARE SpareRecord(const Controller& controller, const Spare& spare) {
-    MR_SPARE record{.ref = MemberRecord(controller, spare.deviceId).ref,
+    MR_SPARE record{.ref = RefOf(controller, spare.deviceId),
                     .spareType = {.isDedicated = !spare.arrays.empty(),
                                   .isRevertible = spare.revertible,
                                   .isEnclAffinity = spare.enclosureAffinity},

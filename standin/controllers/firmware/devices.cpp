@@ -1,4 +1,6 @@
 // The device list, and the firmware's record of each device.
+#include "standin/controllers/firmware/devices.h"
+
 #include <algorithm>
 
 #include "standin/controllers/firmware/requests.h"
@@ -165,7 +167,7 @@ MR_PD_INFO InfoOf(const Controller& controller, const Drive& drive) {
     AddHardware(info, drive);
     AddCondition(info, drive);
     AddRole(info, controller.configuration, drive);
-    info.allowedOps = drive.allowedOps.value_or(AllowedOperations(controller, drive));
+    info.allowedOps = AllowedOperationsOf(controller, drive);
     return info;
 }
 
@@ -186,6 +188,10 @@ constexpr RequestRow kRows[] = {
 };
 
 }  // namespace
+
+MR_PD_ALLOWED_OPS AllowedOperationsOf(const Controller& controller, const Drive& drive) {
+    return drive.allowedOps.value_or(AllowedOperations(controller, drive));
+}
 
 RequestRows DeviceRequests() { return kRows; }
 

@@ -6,10 +6,11 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,     DeviceRequests,       EnclosureRequests,
-    LogicalDriveRequests,   LogicalDriveCommands, MemberReplacementCommands,
-    ConfigurationRequests,  ForeignRequests,      SpanListRequests,
-    ReconstructionRequests, EventLogRequests,     PassThroughRequests,
+    ControllerRequests,        DeviceRequests,         DriveCommands,
+    EnclosureRequests,         LogicalDriveRequests,   LogicalDriveCommands,
+    MemberReplacementCommands, ConfigurationRequests,  ForeignRequests,
+    SpanListRequests,          ReconstructionRequests, EventLogRequests,
+    PassThroughRequests,
 };
 
 }  // namespace

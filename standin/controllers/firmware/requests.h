@@ -17,6 +17,7 @@ struct Exchange {
     const SL_LIB_CMD_PARAM_T& request;
     const SL_DCMD_MAILBOX& mailbox;  // zero unless this is a firmware command
     std::span<u8> data;              // of a size that the row allows; not necessarily aligned
+    const Machine& machine;
 };
 
 struct DataSize {
@@ -45,6 +46,7 @@ using RequestRows = std::span<const RequestRow>;
 
 RequestRows ControllerRequests();
 RequestRows DeviceRequests();
+RequestRows DriveCommands();
 RequestRows EnclosureRequests();
 RequestRows LogicalDriveRequests();
 RequestRows LogicalDriveCommands();

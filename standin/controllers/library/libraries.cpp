@@ -33,7 +33,7 @@ u32 AnswerControllerRequest(Machine& machine, const Call& call) {
     }
     if (!row->size.Allows(call.data.size())) return SL_ERR_INVALID_DATA_SIZE;
     if (call.direction && *call.direction != row->direction) return MFI_STAT_INVALID_PARAMETER;
-    Exchange exchange{*controller, call.request, call.mailbox, call.data};
+    Exchange exchange{*controller, call.request, call.mailbox, call.data, machine};
     return row->answer(exchange);
 }
 

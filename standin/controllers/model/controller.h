@@ -107,6 +107,9 @@ bool PassesFilter(const MR_EVT_DETAIL& event, MR_EVT_CLASS_LOCALE filter);
 // The state that a logical drive's members leave it in.
 u8 StateFromMembers(const Controller& controller, const LogicalDrive& drive);
 
+// Gives the logical drives on an array that state, after a member has changed.
+void UpdateLogicalDrivesOn(Controller& controller, u16 arrayRef);
+
 // Why the drive cannot be where it says it is, or "".
 std::string PlacementFault(const Controller& controller, const Drive& drive);
 

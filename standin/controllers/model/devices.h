@@ -4,7 +4,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/drives/nvme.h"
 #include "platform/storelib/physical_disk.h"
 
 namespace standin {
@@ -66,6 +68,21 @@ struct DriveIdentity {
     std::optional<DriveFru> fru = DriveFru{};
 };
 
+// What an NVMe drive has counted and logged over its life.
+struct NvmeHistory {
+    NVME_COUNTER dataUnitsRead{};
+    NVME_COUNTER dataUnitsWritten{};
+    NVME_COUNTER hostReadCommands{};
+    NVME_COUNTER hostWriteCommands{};
+    NVME_COUNTER controllerBusyTime{};
+    NVME_COUNTER powerCycles{};
+    NVME_COUNTER powerOnHours{};
+    NVME_COUNTER unsafeShutdowns{};
+    NVME_COUNTER mediaErrors{};
+    std::vector<NVME_ERROR_ENTRY> errors;  // the latest first
+    u8 lastErrorLogEntry = 63;
+};
+
 struct DriveHealth {
     u32 predictedFailures = 0;
     bool lifePage = true;                   // SAS: log page 0x2F exists
@@ -75,6 +92,8 @@ struct DriveHealth {
     std::optional<u8> percentageUsed;  // in place of what `lifeRemaining` leaves; may exceed 100
     u8 availableSpare = 100;
     u8 availableSpareThreshold = 10;
+    u16 kelvin = 308;
+    NvmeHistory history;
 };
 
 // A SAS-to-SATA bridge in front of a drive.
@@ -107,6 +126,7 @@ struct Drive {
 
     // The firmware's view. Whether the drive is a member or a spare is in the configuration.
     u16 state = MR_PD_STATE_UNCONFIGURED_GOOD;
+    bool locating = false;
     bool foreign = false;
     bool notSupported = false;
     bool notCertified = false;

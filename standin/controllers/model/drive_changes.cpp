@@ -43,14 +43,6 @@ std::vector<bool> LostMembers(const Controller& controller, const Array& array) 
     return lost;
 }
 
-void UpdateLogicalDrivesOn(Controller& controller, u16 arrayRef) {
-    for (LogicalDrive& drive : controller.configuration.logicalDrives) {
-        if (!LiesOn(drive, arrayRef)) continue;
-        drive.config.params.state = StateFromMembers(controller, drive);
-        ++drive.config.properties.ldRef.seqNum;
-    }
-}
-
 void DropSpare(Controller& controller, u16 deviceId) {
     std::erase_if(controller.configuration.spares,
                   [&](const Spare& spare) { return spare.deviceId == deviceId; });
@@ -84,6 +76,14 @@ u8 StateFromMembers(const Controller& controller, const LogicalDrive& drive) {
     return MR_LD_STATE_OPTIMAL;
 }
 
+void UpdateLogicalDrivesOn(Controller& controller, u16 arrayRef) {
+    for (LogicalDrive& drive : controller.configuration.logicalDrives) {
+        if (!LiesOn(drive, arrayRef)) continue;
+        drive.config.params.state = StateFromMembers(controller, drive);
+        ++drive.config.properties.ldRef.seqNum;
+    }
+}
+
 std::string PlacementFault(const Controller& controller, const Drive& drive) {
     if (FindDrive(controller, drive.deviceId) || FindEnclosure(controller, drive.deviceId)) {
         return "device id " + std::to_string(drive.deviceId) + " is taken";
@@ -112,6 +112,7 @@ void PullDrive(Controller& controller, u16 deviceId) {
         if (member == array.members.end()) continue;
         *member = MR_PD_INVALID;
         array.formerPlaces[deviceId] = member - array.members.begin();
+        array.vacatedBays[member - array.members.begin()] = {drive.enclosure, drive.slot};
         drive.foreign = true;
         UpdateLogicalDrivesOn(controller, array.ref);
     }
