@@ -1,5 +1,6 @@
 #include "sasmok/capabilities/sasgetcaps.h"
 
+#include "sasmok/capabilities/create_query.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/slots.h"
 
@@ -7,6 +8,7 @@ namespace sasmok {
 
 u32 sasGetcaps(_mokmulti* inp) {
     switch (SubCommandOf(inp)) {
+        case SS_CMD_CREATE_VIRTUAL_DISK: return sasGetcapsCreate(inp);
         default: break;
     }
     DebugPrint("SASMOK:sasGetcaps: unsupported function");
