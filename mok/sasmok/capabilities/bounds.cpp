@@ -30,19 +30,6 @@ constexpr DiskCountRow kDiskCounts[] = {
     {SS_RAID1E, SSPROP_MIN_NUMBER_OF_DISKS_R1E_U32, SSPROP_MAX_NUMBER_OF_DISKS_R1E_U32},
 };
 
-Limits LimitsOf(const SDOConfig* controller, u32 raidlevel) {
-    const VirtualDiskSizes defaults = cache->defaultSizes.Get();
-    Limits limits{
-        FindU64(controller, SSPROP_CTRL_MIN_CREATE_DISK_SIZE_U64).value_or(defaults.mindisksize),
-        FindU64(controller, SSPROP_CTRL_MAX_CREATE_DISK_SIZE_U64).value_or(defaults.maxdisksize)};
-    const auto* row = std::ranges::find(kDiskCounts, raidlevel, &DiskCountRow::level);
-    if (row != std::end(kDiskCounts)) {
-        limits.mindrives = U32OrZero(controller, row->fewest);
-        limits.maxdrives = U32OrZero(controller, row->most);
-    }
-    return limits;
-}
-
 void ApplyOsDriveWindow(const SDOConfig* parameters, Limits* limits) {
     const u64 smallest = U64OrZero(parameters, SSPROP_MIN_OS_DRIVE_SIZE_U64);
     const u64 largest = U64OrZero(parameters, SSPROP_MAX_OS_DRIVE_SIZE_U64);
@@ -84,6 +71,19 @@ bool KeepsOrder(u32 rules) {
 }
 
 }  // namespace
+
+Limits LimitsOf(const SDOConfig* controller, u32 raidlevel) {
+    const VirtualDiskSizes defaults = cache->defaultSizes.Get();
+    Limits limits{
+        FindU64(controller, SSPROP_CTRL_MIN_CREATE_DISK_SIZE_U64).value_or(defaults.mindisksize),
+        FindU64(controller, SSPROP_CTRL_MAX_CREATE_DISK_SIZE_U64).value_or(defaults.maxdisksize)};
+    const auto* row = std::ranges::find(kDiskCounts, raidlevel, &DiskCountRow::level);
+    if (row != std::end(kDiskCounts)) {
+        limits.mindrives = U32OrZero(controller, row->fewest);
+        limits.maxdrives = U32OrZero(controller, row->most);
+    }
+    return limits;
+}
 
 u32 NarrowToRequest(Limits limits, const SDOConfig* parameters, const SDOConfig* controller,
                     _BOUNDS* bounds) {

@@ -42,6 +42,8 @@ struct Limits {
     u32 maxdrives = 0;
 };
 
+Limits LimitsOf(const SDOConfig* controller, u32 raidlevel);
+
 // Fills the sizes, disk counts, rules and level masks. The request may narrow the limits, and a
 // window for an operating system's drive replaces their sizes. 0 or SS_STATUS_BAD_BOUNDS.
 u32 NarrowToRequest(Limits limits, const SDOConfig* parameters, const SDOConfig* controller,

@@ -6,6 +6,7 @@
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
+#include "sasmok/operations/create.h"
 #include "sasmok/operations/firmware_report.h"
 #include "sasmok/operations/missing_member.h"
 #include "sasmok/operations/sasadisk.h"
@@ -23,6 +24,7 @@ struct Operation {
 };
 
 constexpr Operation kOperations[] = {
+    {MPCreate_VD, WithBlock<sasCreateVirtualDiskMP>},
     {Cancel_ADrebuild, WithSetAndBlock<sasCancelAdiskRebuild>},
     {Get_VDReconfig_Configs, WithBlock<sasGetcaps>},
     {Delete_VD, WithBlock<sasDeleteVirtualDisk>},
@@ -45,6 +47,7 @@ constexpr Operation kOperations[] = {
     {Get_Foreign_PDs_In_VD, WithBlock<sasGetcaps>},
     {ClearVdBadBlocks, WithSetMovedIntoBlock<sasClearVdBadBlocks>},
     {Secure_VD, WithBlock<sasSecureVirtualDisk>},
+    {MPCreate_EC, WithBlock<sasCreateEnhancedCache>},
     {GetHDDFWReport, WithBlock<sasGetHDDFWUpgradeReport>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
     {SetRRWEThreshold, WithBlock<sasSetRRWEThreshold>},

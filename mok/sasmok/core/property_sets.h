@@ -49,6 +49,9 @@ std::vector<u32> FindU32List(const SDOConfig* set, PropertyId id);
 inline u32 U32OrZero(const SDOConfig* set, PropertyId id) { return FindU32(set, id).value_or(0); }
 inline u64 U64OrZero(const SDOConfig* set, PropertyId id) { return FindU64(set, id).value_or(0); }
 
+// Empty when it is absent.
+std::vector<u32> FindU32List(const SDOConfig* set, PropertyId id);
+
 // The sets nested under `id`. They stay `set`'s, and live until that property is replaced.
 std::vector<SDOConfig*> FindSets(const SDOConfig* set, PropertyId id);
 

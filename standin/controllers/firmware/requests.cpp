@@ -8,7 +8,7 @@ namespace {
 constexpr RequestRows (*kTopics[])() = {
     ControllerRequests,        DeviceRequests,         DriveCommands,
     EnclosureRequests,         LogicalDriveRequests,   LogicalDriveCommands,
-    MemberReplacementCommands, ConfigurationRequests,  ForeignRequests,
+    MemberReplacementCommands, ConfigurationRequests, CreationRequests,  ForeignRequests,
     SpanListRequests,          ReconstructionRequests, EventLogRequests,
     PassThroughRequests,
 };

@@ -52,6 +52,7 @@ RequestRows LogicalDriveRequests();
 RequestRows LogicalDriveCommands();
 RequestRows MemberReplacementCommands();
 RequestRows ConfigurationRequests();
+RequestRows CreationRequests();
 RequestRows ForeignRequests();
 RequestRows ReconstructionRequests();
 RequestRows SpanListRequests();

@@ -1,0 +1,200 @@
+#include "sasmok/operations/create_layout.h"
+
+#include <algorithm>
+
+#include "sasmok/capabilities/bounds.h"
+#include "sasmok/capabilities/uneven_spans.h"
+#include "sasmok/core/log.h"
+#include "sasmok/core/one_of.h"
+#include "sasmok/core/replies.h"
+#include "sasmok/models/operations.h"
+#include "sasmok/operations/array_growth.h"
+#include "sasmok/operations/create_arrays.h"
+#include "sasmok/operations/level_plan.h"
+#include "sasmok/operations/span_sizing.h"
+#include "sasmok/properties/free_space.h"
+#include "sasmok/sasmok.h"
+
+namespace sasmok {
+namespace {
+
+// What is known once the level has been planned and the disks have been surveyed.
+struct Layout {
+    const CreateRequest& request;
+    const Reply<MR_CONFIG_DATA>& config;
+    LevelRequest asked;
+    LevelPlan plan;
+    DiskSurvey survey;
+    SpanRules rules;
+};
+
+std::nullopt_t Refuse(const CreateRequest& request, const char* reason) {
+    DebugPrint("SASMOK:%s: %s", request.rules.function, reason);
+    return std::nullopt;
+}
+
+// The level.
+
+u32 MinimumDisks(const SDOConfig* controller, u32 level) {
+    return level == SS_RAID1E ? 0 : LimitsOf(controller, level).mindrives;
+}
+
+bool HasUnevenSpans(const CreateRequest& request, u32 level) {
+    return request.rules.unevenSpans && IsUnevenSpanRAID(level, request.controller) &&
+           FindU8(request.settings, SSPROP_RAID10_IM_STATUS_U8).value_or(0) == 0;
+}
+
+// Empty when the lengths are not as many as the template says.
+std::vector<u32> GetSpanLayoutFromVDConfig(const SDOConfig* settings) {
+    std::vector<u32> lengths = FindU32List(settings, SSPROP_SPANLENGTH_LIST_U32);
+    if (lengths.size() != U32OrZero(settings, SSPROP_SPANCOUNT_LIST_U32)) lengths.clear();
+    return lengths;
+}
+
+std::vector<u32> LengthsOf(std::span<const MR_ARRAY> arrays) {
+    std::vector<u32> lengths;
+    for (const MR_ARRAY& array : arrays) lengths.push_back(array.numDrives);
+    return lengths;
+}
+
+std::optional<LevelRequest> ReadLevelRequest(const CreateRequest& request,
+                                             std::span<const MR_ARRAY> existing) {
+    const u32 level = U32OrZero(request.settings, SSPROP_RAIDLEVEL_U32);
+    if (!IsOneOf(level, CREATABLE_LEVELS)) return Refuse(request, "raid level?!?");
+    LevelRequest asked{
+        .level = level,
+        .diskCount = static_cast<u32>(request.disks.size()),
+        .size = U64OrZero(request.settings, SSPROP_SIZE_U64),
+        .spanLength = U32OrZero(request.settings, SSPROP_SPAN_LENGTH_U32),
+        .minimumDisks = MinimumDisks(request.controller, level),
+        .sizeModel = MODELS_CREATE_SIZE_FROM_DISK_INFO.Contains(request.model),
+        .enhancedRaid10 = U32OrZero(request.controller, SSPROP_CTRL_RAIDLEVEL_1E0_RLQ0_U32) != 0};
+    if (HasUnevenSpans(request, level)) {
+        // Existing arrays are offered with or without the firmware's layout, and have their own.
+        asked.unevenSpans =
+            existing.empty() ? GetSpanLayoutFromVDConfig(request.settings) : LengthsOf(existing);
+    }
+    if (!HasEnoughDisks(asked)) return Refuse(request, "exit, not enough drives");
+    return asked;
+}
+
+// The spans.
+
+u64 SmallestDriveSize(const CreateRequest& request) {
+    if (const auto own = FindU64(request.controller, SSPROP_CTRL_MIN_CREATE_DISK_SIZE_U64)) {
+        return *own;
+    }
+    const u64 size = cache->defaultSizes.Get().mindisksize;
+    LOG_DETAIL("%s: Min Create VD size set to : %llu", request.rules.function, Wide(size));
+    return size;
+}
+
+SpanRules SpanRulesOf(const CreateRequest& request, const LevelPlan& plan, const DiskSurvey& survey,
+                      u8 stripeSize) {
+    const u32 wholeDiskLevels = U32OrZero(request.controller, SSPROP_FULL_DISK_RAIDLEVEL_MASK_U32);
+    return {.PRL = plan.PRL,
+            .stripeSize = stripeSize,
+            .sectorSize = survey.PdSectorSize,
+            .smallestDrive = SmallestDriveSize(request),
+            .minsize = survey.minsize,
+            .takesWhatIsFree = request.rules.takesWhatIsFree,
+            .wholeDisks = (plan.level & wholeDiskLevels) != 0,
+            .uneven = plan.uneven};
+}
+
+std::vector<MR_SPAN> SpansOn(const Reply<MR_CONFIG_DATA>& config, u16 arrayRef) {
+    std::vector<MR_SPAN> spans;
+    for (const MR_LD_CONFIG& drive : LogicalDrives(config)) {
+        for (const MR_SPAN& span : Spans(drive)) {
+            if (span.arrayRef == arrayRef) spans.push_back(span);
+        }
+    }
+    return spans;
+}
+
+u64 PartSizeOn(const Layout& layout, const MR_ARRAY& array) {
+    const bool ownShare = layout.plan.uneven && !arrayReUse(layout.request.disks);
+    return ownShare ? UnevenPartSize(layout.asked, array.numDrives) : layout.plan.partsize;
+}
+
+// The host's disk set says where to start. Only the configuration, which has just been read, says
+// how much is free there.
+std::optional<std::vector<MR_SPAN>> PlaceSpans(const Layout& layout,
+                                               std::span<const MR_ARRAY> arrays) {
+    const std::optional<u64> offset = GetFreeSpaceOffsetForDisk(SmallestDisk(layout.request.disks));
+    if (!offset) return Refuse(layout.request, "exit, no free space on the disks");
+    const u64 start = *offset / layout.rules.sectorSize;
+
+    std::vector<MR_SPAN> spans;
+    for (const MR_ARRAY& array : arrays) {
+        const SpanSite site{array.size, array.numDrives,
+                            RoomAt(start, array.size, SpansOn(layout.config, array.arrayRef))};
+        const std::optional<u64> blocks = SpanBlocks(layout.rules, site, PartSizeOn(layout, array));
+        if (!blocks) return Refuse(layout.request, "exit, a span does not fit its array");
+        spans.push_back({start, *blocks, array.arrayRef, {}});
+    }
+    return spans;
+}
+
+// Growth cannot be undone, so the spans are first tried on the arrays as they would be.
+bool GrowIfDriveFits(const Layout& layout, std::vector<MR_ARRAY>& arrays) {
+    const CreateRequest& request = layout.request;
+    std::vector<DiskSizes> sizes;
+    std::vector<MR_ARRAY> grown = arrays;
+    for (MR_ARRAY& array : grown) {
+        const DiskSizes& members = sizes.emplace_back(ReadMemberSizes(request.ctrlId, array));
+        if (members.complete) array.size = std::max(array.size, members.smallest);
+    }
+    if (!PlaceSpans(layout, grown)) return false;
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        GrowArray(request.rules.function, request.ctrlId, sizes[i], &arrays[i]);
+    }
+    return true;
+}
+
+std::optional<std::vector<MR_ARRAY>> PrepareArrays(const Layout& layout,
+                                                   std::vector<MR_ARRAY> existing) {
+    if (existing.empty()) {
+        return NewArrays(layout.request, layout.config, layout.plan.spanLengths, layout.survey);
+    }
+    if (LengthsOf(existing) != layout.plan.spanLengths) {
+        return Refuse(layout.request, "exit, the spans are not those of the existing arrays");
+    }
+    if (!GrowIfDriveFits(layout, existing)) return std::nullopt;
+    return existing;
+}
+
+void WriteLayout(const LevelPlan& plan, std::span<const MR_SPAN> spans, MR_LD_CONFIG& record) {
+    record.params.PRL = plan.PRL;
+    record.params.RLQ = plan.RLQ;
+    record.params.SRL = plan.SRL;
+    record.params.numDrives = static_cast<u8>(plan.spanLengths.front());
+    record.params.spanDepth = static_cast<u8>(spans.size());
+    std::ranges::copy(spans, record.span);
+}
+
+}  // namespace
+
+std::optional<NewDrive> LayOutDrive(const CreateRequest& request,
+                                    const Reply<MR_CONFIG_DATA>& config, MR_LD_CONFIG record) {
+    const std::optional<std::vector<MR_ARRAY>> existing =
+        arrayReUse(request.disks) ? ExistingArrays(request, config) : std::vector<MR_ARRAY>();
+    if (!existing) return std::nullopt;
+    const std::optional<LevelRequest> asked = ReadLevelRequest(request, *existing);
+    if (!asked) return std::nullopt;
+    const std::optional<LevelPlan> plan = PlanLevel(*asked);
+    if (!plan) return Refuse(request, "exit, the disks do not divide into such spans");
+
+    const DiskSurvey survey = SurveyDisks(request, plan->spanLengths);
+    const SpanRules rules = SpanRulesOf(request, *plan, survey, record.params.stripeSize);
+    const Layout layout{request, config, *asked, *plan, survey, rules};
+    const std::optional<std::vector<MR_ARRAY>> arrays = PrepareArrays(layout, *existing);
+    if (!arrays) return std::nullopt;
+    const std::optional<std::vector<MR_SPAN>> spans = PlaceSpans(layout, *arrays);
+    if (!spans) return std::nullopt;
+
+    WriteLayout(*plan, *spans, record);
+    return NewDrive{record, *arrays, survey.bHasSpunDowndrives};
+}
+
+}  // namespace sasmok
