@@ -13,19 +13,19 @@ MR_PD_REF RefOf(const Controller& controller, u16 deviceId) {
     return drive ? MR_PD_REF{deviceId, drive->seqNum} : MR_PD_REF{MR_PD_INVALID};
 }
 
-Bay BayOf(const Controller& controller, const Array& array, u32 row) {
+Occupant LastOccupant(const Controller& controller, const Array& array, u32 row) {
     if (const Drive* drive = FindDrive(controller, array.members[row])) {
-        return {drive->enclosure, drive->slot};
+        return {drive->deviceId, drive->enclosure, drive->slot};
     }
-    return array.vacatedBays.contains(row) ? array.vacatedBays.at(row) : Bay{};
+    return array.pulledMembers.contains(row) ? array.pulledMembers.at(row) : Occupant{};
 }
 
 MR_ARRAY_MEMBER MemberRecord(const Controller& controller, const Array& array, u32 row) {
     const Drive* drive = FindDrive(controller, array.members[row]);
-    const Bay bay = BayOf(controller, array, row);
+    const Occupant last = LastOccupant(controller, array, row);
     return {.ref = RefOf(controller, array.members[row]),
             .fwState = drive ? drive->state : u16{MR_PD_STATE_UNCONFIGURED_GOOD},
-            .encl = {static_cast<u8>(bay.enclosure), bay.slot}};
+            .encl = {static_cast<u8>(last.enclosure), last.slot}};
 }
 
 MR_ARRAY ArrayRecord(const Controller& controller, const Array& array) {

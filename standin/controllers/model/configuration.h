@@ -11,17 +11,18 @@
 
 namespace standin {
 
-struct Bay {
+// A member, and where it sits.
+struct Occupant {
+    u16 deviceId = MR_PD_INVALID;
     u16 enclosure = MR_PD_INVALID;
     u8 slot = 0xFF;
 };
 
 struct Array {
     u16 ref = 0;
-    u64 blocks = 0;                   // of each member
-    std::vector<u16> members;         // device ids; MR_PD_INVALID for a missing one
-    std::map<u16, u32> formerPlaces;  // in `members`, of the drives that were pulled
-    std::map<u32, Bay> vacatedBays;   // where the missing members were, by place in `members`
+    u64 blocks = 0;                         // of each member
+    std::vector<u16> members;               // device ids; MR_PD_INVALID for a missing one
+    std::map<u32, Occupant> pulledMembers;  // by their place in `members`
 };
 
 // The block device that the operating system made of a logical drive.

@@ -111,8 +111,8 @@ void PullDrive(Controller& controller, u16 deviceId) {
         const auto member = std::ranges::find(array.members, deviceId);
         if (member == array.members.end()) continue;
         *member = MR_PD_INVALID;
-        array.formerPlaces[deviceId] = member - array.members.begin();
-        array.vacatedBays[member - array.members.begin()] = {drive.enclosure, drive.slot};
+        array.pulledMembers[member - array.members.begin()] = {deviceId, drive.enclosure,
+                                                               drive.slot};
         drive.foreign = true;
         UpdateLogicalDrivesOn(controller, array.ref);
     }

@@ -16,7 +16,7 @@ void SetDriveState(Controller& controller, Drive& drive, u16 state) {
 
 void FillVacancy(Controller& controller, Array& array, u32 row, Drive& drive) {
     array.members.at(row) = drive.deviceId;
-    array.vacatedBays.erase(row);
+    array.pulledMembers.erase(row);
     SetDriveState(controller, drive, MR_PD_STATE_OFFLINE);
 }
 

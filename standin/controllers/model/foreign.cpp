@@ -107,7 +107,8 @@ u16 StateOnReturn(const Configuration& configuration, const Array& array) {
 void ReturnFormerMembers(Controller& controller, const ForeignConfiguration& foreign) {
     std::vector<u16> changed;
     for (Array& array : controller.configuration.arrays) {
-        for (const auto& [deviceId, place] : array.formerPlaces) {
+        for (const auto& [place, pulled] : array.pulledMembers) {
+            const u16 deviceId = pulled.deviceId;
             const bool vacant =
                 place < array.members.size() && array.members[place] == MR_PD_INVALID;
             if (!vacant || !foreign.states.contains(deviceId) || !IsReadable(controller, deviceId))
