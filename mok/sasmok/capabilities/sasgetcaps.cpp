@@ -1,6 +1,7 @@
 #include "sasmok/capabilities/sasgetcaps.h"
 
 #include "sasmok/capabilities/create_query.h"
+#include "sasmok/capabilities/spare_candidates.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/slots.h"
 
@@ -9,6 +10,9 @@ namespace sasmok {
 u32 sasGetcaps(_mokmulti* inp) {
     switch (SubCommandOf(inp)) {
         case SS_CMD_CREATE_VIRTUAL_DISK: return sasGetcapsCreate(inp);
+        case SS_CMD_ASSIGN_GLOBAL_HOT_SPARE:
+        case SS_CMD_ASSIGN_DEDICATED_HOT_SPARE:
+        case SS_CMD_EDIT_DEDICATED_HOT_SPARES: return sasGetcapsHotSpare(inp);
         default: break;
     }
     DebugPrint("SASMOK:sasGetcaps: unsupported function");

@@ -8,6 +8,7 @@
 #include "sasmok/core/plovaCache.h"
 #include "sasmok/operations/create.h"
 #include "sasmok/operations/firmware_report.h"
+#include "sasmok/operations/hot_spares.h"
 #include "sasmok/operations/missing_member.h"
 #include "sasmok/operations/sasadisk.h"
 #include "sasmok/operations/sasvdisk.h"
@@ -28,6 +29,8 @@ constexpr Operation kOperations[] = {
     {Cancel_ADrebuild, WithSetAndBlock<sasCancelAdiskRebuild>},
     {Get_VDReconfig_Configs, WithBlock<sasGetcaps>},
     {Delete_VD, WithBlock<sasDeleteVirtualDisk>},
+    {Set_HotSpare, WithBlock<sasSetHotSpare>},
+    {UnSet_HotSpare, WithBlock<sasUnSetHotSpare>},
     {Init_VirtualDisk, WithBlock<sasInitVirtualDisk>},
     {Get_VD_Configs, WithBlock<sasGetcaps>},
     {Cancel_Consistency_Check, WithSetMovedIntoBlock<sasCancelVirtualDiskOp>},

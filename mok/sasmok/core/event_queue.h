@@ -28,12 +28,13 @@ struct _AEN_STORELIB {
 };
 
 // A command's outcome, or an alert that the plug-in found itself. Whoever processes it takes the
-// sets that it passes on; the rest are freed with the packet, an answer along with its listed disks.
+// sets that it passes on; the rest are freed with the packet, an answer along with its listed
+// disks.
 struct _AEN_METHOD {
-    u32 alert;        // an alert number or a method code
-    u32 code;         // the status
-    OwnedAnswer nexus;   // the object or the answer, if any
-    OwnedSet cmdsdo;  // the host's command, if there is one to complete
+    u32 alert;          // an alert number or a method code
+    u32 code;           // the status
+    OwnedAnswer nexus;  // the object or the answer, if any
+    OwnedSet cmdsdo;    // the host's command, if there is one to complete
 };
 
 // Besides these two, a work item's `alert` can be an alert that has no object.

@@ -14,6 +14,10 @@ std::optional<Narrow> FindFitting(const SDOConfig* set, PropertyId id) {
     return static_cast<Narrow>(*number);
 }
 
+bool BelongsElsewhere(u32 ctrlId, const SDOConfig* object) {
+    return FindU32(object, SSPROP_CONTROLLERNUM_U32).value_or(ctrlId) != ctrlId;
+}
+
 }  // namespace
 
 std::optional<u16> DeviceIdOf(const SDOConfig* disk) {
@@ -28,12 +32,24 @@ std::optional<DiskTarget> DiskTargetOf(const SDOConfig* disk) {
 }
 
 std::optional<u16> DeviceIdOn(u32 ctrlId, const SDOConfig* disk) {
-    if (FindU32(disk, SSPROP_CONTROLLERNUM_U32).value_or(ctrlId) != ctrlId) return std::nullopt;
-    return DeviceIdOf(disk);
+    return BelongsElsewhere(ctrlId, disk) ? std::nullopt : DeviceIdOf(disk);
+}
+
+std::optional<u32> CommonControllerOf(SetList disks) {
+    if (disks.empty()) return std::nullopt;
+    const std::optional<u32> ctrlId = FindU32(disks.front(), SSPROP_CONTROLLERNUM_U32);
+    for (const SDOConfig* disk : disks) {
+        if (!ctrlId || BelongsElsewhere(*ctrlId, disk)) return std::nullopt;
+    }
+    return ctrlId;
 }
 
 std::optional<u8> TargetIdOf(const SDOConfig* virtualDisk, PropertyId from) {
     return FindFitting<u8>(virtualDisk, from);
+}
+
+std::optional<u8> TargetIdOn(u32 ctrlId, const SDOConfig* virtualDisk, PropertyId from) {
+    return BelongsElsewhere(ctrlId, virtualDisk) ? std::nullopt : TargetIdOf(virtualDisk, from);
 }
 
 std::optional<DriveTarget> DriveTargetOf(const SDOConfig* virtualDisk, PropertyId from) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/host/property_set.h"
+#include "sasmok/core/slots.h"
 
 namespace sasmok {
 
@@ -27,8 +28,13 @@ std::optional<DiskTarget> DiskTargetOf(const SDOConfig* disk);
 // controller has no id on this one.
 std::optional<u16> DeviceIdOn(u32 ctrlId, const SDOConfig* disk);
 
+// The first disk's controller; none when another says it belongs elsewhere.
+std::optional<u32> CommonControllerOf(SetList disks);
+
 // A virtual disk holds its target id twice, as its drive number and as its device id.
 std::optional<u8> TargetIdOf(const SDOConfig* virtualDisk, PropertyId from = SSPROP_DEVICEID_U32);
+std::optional<u8> TargetIdOn(u32 ctrlId, const SDOConfig* virtualDisk,
+                             PropertyId from = SSPROP_DEVICEID_U32);
 std::optional<DriveTarget> DriveTargetOf(const SDOConfig* virtualDisk,
                                          PropertyId from = SSPROP_LOGICAL_DRIVE_NUMBER_U32);
 

@@ -6,10 +6,20 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,        DeviceRequests,         DriveCommands,
-    EnclosureRequests,         LogicalDriveRequests,   LogicalDriveCommands,
-    MemberReplacementCommands, ConfigurationRequests, CreationRequests,  ForeignRequests,
-    SpanListRequests,          ReconstructionRequests, EventLogRequests,
+    ControllerRequests,
+    DeviceRequests,
+    DriveCommands,
+    EnclosureRequests,
+    LogicalDriveRequests,
+    LogicalDriveCommands,
+    MemberReplacementCommands,
+    ConfigurationRequests,
+    CreationRequests,
+    ForeignRequests,
+    SpanListRequests,
+    ReconstructionRequests,
+    SpareCommands,
+    EventLogRequests,
     PassThroughRequests,
 };
 

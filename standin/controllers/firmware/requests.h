@@ -56,6 +56,7 @@ RequestRows CreationRequests();
 RequestRows ForeignRequests();
 RequestRows ReconstructionRequests();
 RequestRows SpanListRequests();
+RequestRows SpareCommands();
 RequestRows EventLogRequests();
 RequestRows PassThroughRequests();
 

@@ -1,0 +1,52 @@
+// Commands that make and release hot spares.
+#include "standin/controllers/model/spares.h"
+
+#include "standin/controllers/firmware/requests.h"
+
+namespace standin {
+namespace {
+
+template <u32 (*command)(Exchange&, Drive&)>
+u32 OnCurrentDrive(Exchange& x) {
+    if (x.controller.kind == ControllerKind::Adapter) return MFI_STAT_INVALID_CMD;
+    Drive* drive = FindDrive(x.controller, x.request.pdRef.deviceId);
+    if (!drive) return MFI_STAT_DEVICE_NOT_FOUND;
+    if (drive->seqNum != x.request.pdRef.seqNum) return MFI_STAT_INVALID_SEQUENCE_NUMBER;
+    return command(x, *drive);
+}
+
+// The request names the drive, so the record may leave its own reference 0.
+bool IsWellFormed(const MR_SPARE& record, const Drive& drive) {
+    const bool unnamed = record.ref.deviceId == 0 && record.ref.seqNum == 0;
+    return (unnamed || record.ref.deviceId == drive.deviceId) &&
+           record.arrayCount <= MR_MAX_ARRAYS_OF_SPARE &&
+           (record.spareType.isDedicated != 0) == (record.arrayCount != 0);
+}
+
+u32 MakeFromRecord(Exchange& x, Drive& drive) {
+    const auto record = Received<MR_SPARE>(x.data);
+    if (!IsWellFormed(record, drive)) return MFI_STAT_INVALID_PARAMETER;
+    return MakeSpare(x.controller, drive,
+                     {.deviceId = drive.deviceId,
+                      .arrays = {record.arrayRef, record.arrayRef + record.arrayCount},
+                      .revertible = record.spareType.isRevertible != 0,
+                      .enclosureAffinity = record.spareType.isEnclAffinity != 0});
+}
+
+u32 MakeGlobal(Exchange& x, Drive& drive) {
+    return MakeSpare(x.controller, drive, {.deviceId = drive.deviceId});
+}
+
+u32 Release(Exchange& x, Drive& drive) { return ReleaseSpare(x.controller, drive); }
+
+constexpr RequestRow kRows[] = {
+    {SL_MAKE_HOTSPARE, EXACTLY<MR_SPARE>, OnCurrentDrive<MakeFromRecord>, SL_DIR_WRITE},
+    {SL_MAKE_GLOBAL_HOTSPARE, NO_DATA, OnCurrentDrive<MakeGlobal>},
+    {SL_REMOVE_HOTSPARE, NO_DATA, OnCurrentDrive<Release>},
+};
+
+}  // namespace
+
+RequestRows SpareCommands() { return kRows; }
+
+}  // namespace standin
