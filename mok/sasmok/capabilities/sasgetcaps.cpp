@@ -2,6 +2,7 @@
 
 #include "sasmok/capabilities/create_query.h"
 #include "sasmok/capabilities/spare_candidates.h"
+#include "sasmok/capabilities/reconfiguration.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/slots.h"
 
@@ -13,6 +14,7 @@ u32 sasGetcaps(_mokmulti* inp) {
         case SS_CMD_ASSIGN_GLOBAL_HOT_SPARE:
         case SS_CMD_ASSIGN_DEDICATED_HOT_SPARE:
         case SS_CMD_EDIT_DEDICATED_HOT_SPARES: return sasGetcapsHotSpare(inp);
+        case SS_CMD_RECONFIGURE_VIRTUAL_DISK: return sasGetcapsReconfig(inp);
         default: break;
     }
     DebugPrint("SASMOK:sasGetcaps: unsupported function");

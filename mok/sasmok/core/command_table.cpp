@@ -10,6 +10,7 @@
 #include "sasmok/operations/firmware_report.h"
 #include "sasmok/operations/hot_spares.h"
 #include "sasmok/operations/missing_member.h"
+#include "sasmok/operations/reconfigure.h"
 #include "sasmok/operations/sasadisk.h"
 #include "sasmok/operations/sasvdisk.h"
 #include "sasmok/operations/thresholds.h"
@@ -26,6 +27,7 @@ struct Operation {
 
 constexpr Operation kOperations[] = {
     {MPCreate_VD, WithBlock<sasCreateVirtualDiskMP>},
+    {ReConfig_VD, WithBlock<sasReConfigVirtualDisk>},
     {Cancel_ADrebuild, WithSetAndBlock<sasCancelAdiskRebuild>},
     {Get_VDReconfig_Configs, WithBlock<sasGetcaps>},
     {Delete_VD, WithBlock<sasDeleteVirtualDisk>},

@@ -98,7 +98,6 @@ void ReadNewMembers(const JsonValue& list, Controller& controller, LogicalDrive&
     MR_RECON& reconstruction = drive.reconstruction;
     drive.progress.active.recon = 1;
     reconstruction.operation = MR_RECON_OP_INSERT;
-    reconstruction.newRaidLevel = drive.config.params.PRL;
     for (const JsonValue& item : list.Items()) {
         if (reconstruction.newPdCount == MR_MAX_ROW_SIZE) item.Fail("one too many");
         Drive& added = FreeDrive(item, controller, item.As<u16>());
@@ -147,6 +146,7 @@ LogicalDrive ReadVirtualDisk(JsonObject& object, Controller& controller, u32 rou
     ReadParameters(object, controller, drive.config.params);
     object.ReadObject("progress",
                       [&](JsonObject& fields) { ReadOperations(fields, drive.progress); });
+    drive.reconstruction.newRaidLevel = drive.config.params.PRL;
     if (const auto adding = object.Find("adding")) ReadNewMembers(*adding, controller, drive);
     for (const JsonValue& item : object.Items("spares"))
         ReadDedicatedSpare(item, controller, drive);

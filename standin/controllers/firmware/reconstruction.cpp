@@ -11,7 +11,16 @@ u32 Resize(Exchange& x) {
     return ResizeArray(x.controller, record.arrayRef, record.size);
 }
 
+// The drive is named twice, in the request and in its data.
+u32 Start(Exchange& x) {
+    const auto record = Received<MR_RECON>(x.data);
+    if (record.ldRef.targetId != x.request.ldRef.targetId) return MFI_STAT_INVALID_PARAMETER;
+    if (record.ldRef.seqNum != x.request.ldRef.seqNum) return MFI_STAT_INVALID_SEQUENCE_NUMBER;
+    return StartReconstruction(x.controller, record);
+}
+
 constexpr RequestRow kRows[] = {
+    {SL_START_RECONSTRUCTION, EXACTLY<MR_RECON>, Start, SL_DIR_WRITE},
     {SL_RESIZE_ARRAY, EXACTLY<MR_ARRAY>, Resize, SL_DIR_WRITE},
 };
 
