@@ -1,13 +1,12 @@
 #include "sasmok/operations/hot_spares.h"
 
 #include "platform/host/disk_masks.h"
-#include "sasmok/core/common_requests.h"
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/slots.h"
-#include "sasmok/core/targets.h"
 #include "sasmok/core/text_forms.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/operations/dedicated_spares.h"
+#include "sasmok/operations/disk_requests.h"
 
 namespace sasmok {
 namespace {
@@ -28,24 +27,19 @@ bool IsFitAsGlobal(const SDOConfig* disk) {
                                       (attributes & ATTRIB_DISK_PREDICTIVE_FAILURE) == 0);
 }
 
-u32 SendGlobal(DiskTarget disk, u16 seqNum) {
-    if (LibraryOf(disk.ctrlId) != Library::Storelib) {
-        return Request(disk.ctrlId, SL_MAKE_GLOBAL_HOTSPARE).ForDisk(disk.deviceId, seqNum).Send();
+u32 SendGlobal(const CurrentDisk& disk) {
+    if (LibraryOf(disk.target.ctrlId) != Library::Storelib) {
+        return disk.NewRequest(SL_MAKE_GLOBAL_HOTSPARE).Send();
     }
     MR_SPARE record{};
     record.spareType.isEnclAffinity = 1;
-    return Request(disk.ctrlId, SL_MAKE_HOTSPARE).ForDisk(disk.deviceId, seqNum).Write(record);
+    return disk.NewRequest(SL_MAKE_HOTSPARE).Write(record);
 }
 
-u32 AssignGlobal(const SDOConfig* disk) {
-    const std::optional<DiskTarget> target = DiskTargetOf(disk);
-    u32 seqNum = 0;
-    if (!target || GetPDSequenceNumber(target->deviceId, target->ctrlId, &seqNum) != MFI_STAT_OK ||
-        !IsFitAsGlobal(disk)) {
-        return SS_STATUS_HOT_SPARE_FAILED;
-    }
-    return HostStatusOf(SendGlobal(*target, static_cast<u16>(seqNum)), kGlobalRefusals,
-                        SS_STATUS_HOT_SPARE_FAILED);
+u32 AssignGlobal(const SDOConfig* set) {
+    const std::optional<CurrentDisk> disk = ReadCurrentDisk("sasSetHotSpare", set);
+    if (!disk || !IsFitAsGlobal(set)) return SS_STATUS_HOT_SPARE_FAILED;
+    return HostStatusOf(SendGlobal(*disk), kGlobalRefusals, SS_STATUS_HOT_SPARE_FAILED);
 }
 
 // Releasing.
@@ -69,15 +63,10 @@ void AlertServedDisks(const SDOConfig* spare, DiskTarget target) {
 
 // The firmware's status; none when the disk could not be read, and so nothing was sent.
 std::optional<u32> Release(const SDOConfig* spare) {
-    const std::optional<DiskTarget> target = DiskTargetOf(spare);
-    u32 seqNum = 0;
-    if (!target || GetPDSequenceNumber(target->deviceId, target->ctrlId, &seqNum) != MFI_STAT_OK) {
-        return std::nullopt;
-    }
-    const u32 status = Request(target->ctrlId, SL_REMOVE_HOTSPARE)
-                           .ForDisk(target->deviceId, static_cast<u16>(seqNum))
-                           .Send();
-    if (status == MFI_STAT_OK && !IsGlobalSpare(spare)) AlertServedDisks(spare, *target);
+    const std::optional<CurrentDisk> disk = ReadCurrentDisk("sasUnSetHotSpare", spare);
+    if (!disk) return std::nullopt;
+    const u32 status = disk->NewRequest(SL_REMOVE_HOTSPARE).Send();
+    if (status == MFI_STAT_OK && !IsGlobalSpare(spare)) AlertServedDisks(spare, disk->target);
     return status;
 }
 

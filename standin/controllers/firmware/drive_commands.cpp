@@ -1,6 +1,6 @@
 // Commands that change one drive.
 #include "standin/controllers/firmware/devices.h"
-#include "standin/controllers/firmware/requests.h"
+#include "standin/controllers/firmware/drive_reference.h"
 #include "standin/controllers/model/copyback.h"
 #include "standin/controllers/model/drive_roles.h"
 #include "standin/controllers/model/find.h"
@@ -8,25 +8,6 @@
 
 namespace standin {
 namespace {
-
-using DriveCommand = u32 (*)(Exchange&, Drive&);
-
-u32 CarryOut(Exchange& x, MR_PD_REF ref, DriveCommand command) {
-    Drive* drive = FindDrive(x.controller, ref.deviceId);
-    if (!drive) return MFI_STAT_DEVICE_NOT_FOUND;
-    return drive->seqNum == ref.seqNum ? command(x, *drive) : MFI_STAT_INVALID_SEQUENCE_NUMBER;
-}
-
-// The drive is named by the request's reference, or by the first word of the mailbox.
-template <DriveCommand command>
-u32 ByReference(Exchange& x) {
-    return CarryOut(x, x.request.pdRef, command);
-}
-
-template <DriveCommand command>
-u32 ByMailbox(Exchange& x) {
-    return CarryOut(x, Received<MR_PD_REF>(x.mailbox.bytes), command);
-}
 
 u32 Changed(Drive& drive) {
     ++drive.seqNum;

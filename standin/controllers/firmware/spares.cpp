@@ -1,19 +1,10 @@
 // Commands that make and release hot spares.
 #include "standin/controllers/model/spares.h"
 
-#include "standin/controllers/firmware/requests.h"
+#include "standin/controllers/firmware/drive_reference.h"
 
 namespace standin {
 namespace {
-
-template <u32 (*command)(Exchange&, Drive&)>
-u32 OnCurrentDrive(Exchange& x) {
-    if (x.controller.kind == ControllerKind::Adapter) return MFI_STAT_INVALID_CMD;
-    Drive* drive = FindDrive(x.controller, x.request.pdRef.deviceId);
-    if (!drive) return MFI_STAT_DEVICE_NOT_FOUND;
-    if (drive->seqNum != x.request.pdRef.seqNum) return MFI_STAT_INVALID_SEQUENCE_NUMBER;
-    return command(x, *drive);
-}
 
 // The request names the drive, so the record may leave its own reference 0.
 bool IsWellFormed(const MR_SPARE& record, const Drive& drive) {
@@ -40,9 +31,9 @@ u32 MakeGlobal(Exchange& x, Drive& drive) {
 u32 Release(Exchange& x, Drive& drive) { return ReleaseSpare(x.controller, drive); }
 
 constexpr RequestRow kRows[] = {
-    {SL_MAKE_HOTSPARE, EXACTLY<MR_SPARE>, OnCurrentDrive<MakeFromRecord>, SL_DIR_WRITE},
-    {SL_MAKE_GLOBAL_HOTSPARE, NO_DATA, OnCurrentDrive<MakeGlobal>},
-    {SL_REMOVE_HOTSPARE, NO_DATA, OnCurrentDrive<Release>},
+    {SL_MAKE_HOTSPARE, EXACTLY<MR_SPARE>, ByReference<MakeFromRecord>, SL_DIR_WRITE},
+    {SL_MAKE_GLOBAL_HOTSPARE, NO_DATA, ByReference<MakeGlobal>},
+    {SL_REMOVE_HOTSPARE, NO_DATA, ByReference<Release>},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/storelib/request.h"
+#include "standin/controllers/model/drive_roles.h"
 
 namespace standin {
 namespace {
@@ -51,6 +52,7 @@ bool IsFreeDisk(const Drive& drive) {
 
 u32 MakeSpare(Controller& controller, Drive& drive, const Spare& spare) {
     Configuration& configuration = controller.configuration;
+    if (controller.kind == ControllerKind::Adapter) return MFI_STAT_INVALID_CMD;
     if (!IsFreeDisk(drive)) return MFI_STAT_WRONG_STATE;
     const u32 refusal = spare.arrays.empty()
                             ? RefusalAsGlobal(configuration, drive)
@@ -58,8 +60,7 @@ u32 MakeSpare(Controller& controller, Drive& drive, const Spare& spare) {
     if (refusal != MFI_STAT_OK) return refusal;
 
     configuration.spares.push_back(spare);
-    drive.state = MR_PD_STATE_HOT_SPARE;
-    ++drive.seqNum;
+    SetDriveState(controller, drive, MR_PD_STATE_HOT_SPARE);
     return MFI_STAT_OK;
 }
 
@@ -67,8 +68,7 @@ u32 ReleaseSpare(Controller& controller, Drive& drive) {
     if (drive.state != MR_PD_STATE_HOT_SPARE) return MFI_STAT_WRONG_STATE;
     std::erase_if(controller.configuration.spares,
                   [&](const Spare& spare) { return spare.deviceId == drive.deviceId; });
-    drive.state = MR_PD_STATE_UNCONFIGURED_GOOD;
-    ++drive.seqNum;
+    SetDriveState(controller, drive, MR_PD_STATE_UNCONFIGURED_GOOD);
     return MFI_STAT_OK;
 }
 
