@@ -75,8 +75,9 @@ TEST(SelectDisks, UnsortedDisksHoldNoMoreThanTheSmallestTaken) {
 
 TEST(SelectDisks, SpansAreOfEqualDisksWherePossible) {
     Check({
-        {"all equal", SS_RAID10, {5, 5, 10, 10, 10, 10}, {4, 0, 2}, {2, 3, 4, 5}, 20},
-        {"equal within spans", SS_RAID10, {5, 5, 7, 10, 10}, {4, 0, 2}, {0, 1, 3, 4}, 15},
+        {"spans may differ", SS_RAID10, {5, 5, 10, 10, 10, 10}, {4, 0, 2}, {0, 1, 2, 3}, 15},
+        {"a broken span starts again", SS_RAID10, {5, 5, 7, 10, 10, 10, 10}, {4, 0, 2}, {3, 4, 5, 6}, 20},
+        {"or else is skipped", SS_RAID10, {5, 5, 7, 10, 10}, {4, 0, 2}, {0, 1, 3, 4}, 15},
         {"each span's smallest", SS_RAID50, {1, 2, 3, 4, 5, 6}, {6, 0, 3}, {0, 1, 2, 3, 4, 5}, 10},
         {"whole spans only", SS_RAID10, {10, 10, 10, 10, 10, 10}, {5, 0, 2}, {0, 1, 2, 3, 4, 5}, 30},
         {"an unfinished span", SS_RAID10, {10, 10, 10, 10, 10}, {4, 25, 2}, {0, 1, 2, 3}, 20},
