@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
@@ -53,6 +54,7 @@ constexpr Operation kOperations[] = {
     {ClearVdBadBlocks, WithSetMovedIntoBlock<sasClearVdBadBlocks>},
     {Secure_VD, WithBlock<sasSecureVirtualDisk>},
     {MPCreate_EC, WithBlock<sasCreateEnhancedCache>},
+    {Get_EC_Configs, WithBlock<sasGetcapsCreateEC>},
     {GetHDDFWReport, WithBlock<sasGetHDDFWUpgradeReport>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
     {SetRRWEThreshold, WithBlock<sasSetRRWEThreshold>},
