@@ -14,10 +14,6 @@ std::vector<const SDOConfig*> Where(SetList disks, auto&& wanted) {
     return chosen;
 }
 
-bool HasAttribute(const SDOConfig* disk, u32 anyOf) {
-    return (U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & anyOf) != 0;
-}
-
 bool HasFeatures(const SDOConfig* disk, const MemberRequirements& needs) {
     const bool needsProtection = needs.protectionInformation && needs.mixing != MIX_EVERYTHING;
     if (needsProtection && U32OrZero(disk, SSPROP_PD_PI_CAPABLE_U32) == 0) return false;

@@ -12,10 +12,6 @@ constexpr u32 kUsableHealth[] = {SS_HEALTH_NORMAL, SS_HEALTH_UNKNOWN, SS_HEALTH_
 constexpr u64 kUsableStates =
     SS_STATE_READY | SS_STATE_ONLINE | SS_STATE_REBUILDING | SS_STATE_FOREIGN;
 
-bool HasAttribute(const SDOConfig* disk, u32 anyOf) {
-    return U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & anyOf;
-}
-
 // Each test gives the reason why the disk is left out, or NULL.
 
 const char* RefuseAnyDisk(const SDOConfig* disk, const DiskFilter& filter) {

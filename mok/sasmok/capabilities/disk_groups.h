@@ -44,6 +44,7 @@ std::optional<u32> FreeGroupId(const MemberKinds& disk, PDMixCapability mix);
 
 // What the disk's set says; 0 where it says nothing.
 MemberKinds KindsOf(const SDOConfig* disk);
+bool HasAttribute(const SDOConfig* disk, u32 anyOf);
 
 // Asks the controller of the first disk. MIX_NOTHING when that fails.
 PDMixCapability MixCapabilityFor(SetList disks);
