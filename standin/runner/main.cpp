@@ -23,17 +23,25 @@ int Complain(const std::exception& error, int exitCode) {
     return exitCode;
 }
 
+void Receive(Stage& stage, const Report& report) {
+    for (const Notification& next : stage.rig.TakeNotifications()) {
+        report.notification(next);
+        if (next.IsCompletion()) stage.offered = next.Results();
+    }
+}
+
 int Play(const Scenario& scenario, Rig& rig, const Report& report) {
+    Stage stage{rig, {}};
     try {
         for (const Step& step : scenario.steps) {
-            step(rig, report);
+            step(stage, report);
             rig.WaitUntilIdle();
-            for (const Notification& next : rig.TakeNotifications()) report.notification(next);
+            Receive(stage, report);
             if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
         }
         return EXIT_SUCCESS;
     } catch (const std::exception& error) {
-        for (const Notification& next : rig.TakeNotifications()) report.notification(next);
+        Receive(stage, report);
         return Complain(error, kStepFailed);
     }
 }

@@ -58,11 +58,11 @@ struct Sending {
         if (expected) ReadCode(*expected, Vocabulary::Status);
     }
 
-    void operator()(Rig& rig, const Report& report) const {
-        ArgumentReader reader(&rig);
+    void operator()(Stage& stage, const Report& report) const {
+        ArgumentReader reader(&stage.rig, stage.offered);
         const Argument first = in ? reader.Read(*in) : DefaultIn(command);
         const Argument second = out ? reader.Read(*out) : DefaultOut(command);
-        const u32 status = rig.Send(command, first, second);
+        const u32 status = stage.rig.Send(command, first, second);
         report.command(command, status);
         for (const u32 output : reader.outputs()) report.output(output);
         if (expected && ReadCode(*expected, Vocabulary::Status) != status) {
@@ -96,7 +96,7 @@ Step ChangeDrive(const StepText& step, Controller& rehearsed, const std::string&
     } catch (const std::invalid_argument& impossible) {
         step.subject.Fail(impossible.what());
     }
-    return [ctrlId = rehearsed.id, note, change](Rig&, const Report& report) {
+    return [ctrlId = rehearsed.id, note, change](Stage&, const Report& report) {
         report.action(note);
         WithController(ctrlId, change);
     };
@@ -122,7 +122,7 @@ Step ReadInsert(const StepText& step) {
 
 Step ReadEmit(const StepText& step) {
     const u32 ctrlId = ReadController(step).id;
-    return [ctrlId, event = ParseEvent(step.subject)](Rig&, const Report& report) {
+    return [ctrlId, event = ParseEvent(step.subject)](Stage&, const Report& report) {
         report.action("Emit event " + std::to_string(event.code));
         EmitEvent(ctrlId, event);
     };
@@ -149,7 +149,7 @@ Step ReadRefuse(const StepText& step) {
     const u32 status = ReadLibraryStatus(step.options.Require("status"));
     const u32 times = step.options.Get("times", EVERY_TIME);
     const u32 skip = step.options.Get("skip", u32{0});
-    return [=](Rig&, const Report& report) {
+    return [=](Stage&, const Report& report) {
         report.action("Refuse " + RequestName(*match.kind) + " with " + LibraryStatusName(status));
         Refuse(match, status, times, skip);
     };
@@ -157,7 +157,7 @@ Step ReadRefuse(const StepText& step) {
 
 Step ReadEvents(const StepText& step) {
     constexpr Word kHolds[] = {{"hold", true}, {"release", false}};
-    return [hold = step.subject.OneOf(kHolds)](Rig&, const Report& report) {
+    return [hold = step.subject.OneOf(kHolds)](Stage&, const Report& report) {
         report.action(hold ? "Hold events" : "Release events");
         hold ? HoldEvents() : ReleaseEvents();
     };
@@ -166,22 +166,21 @@ Step ReadEvents(const StepText& step) {
 // Time and views
 
 Step ReadAdvance(const StepText& step) {
-    return [seconds = step.subject.As<u32>()](Rig& rig, const Report& report) {
+    return [seconds = step.subject.As<u32>()](Stage& stage, const Report& report) {
         report.action("Advance the clock by " + std::to_string(seconds) + " s");
-        rig.Advance(std::chrono::seconds(seconds));
+        stage.rig.Advance(std::chrono::seconds(seconds));
     };
 }
 
-void ShowRequests(Rig&, const Report& report) {
+void ShowRequests(Stage&, const Report& report) {
     for (const RecordedRequest& request : TakeRequests()) report.request(request);
 }
 
 Step ReadShow(const StepText& step) {
     constexpr Word kShowsStore[] = {{"store", true}, {"requests", false}};
     if (!step.subject.OneOf(kShowsStore)) return ShowRequests;
-    return [properties = step.options.Get("properties", false)](Rig& rig, const Report& report) {
-        report.store(rig.Tree(), properties);
-    };
+    return [properties = step.options.Get("properties", false)](
+               Stage& stage, const Report& report) { report.store(stage.rig.Tree(), properties); };
 }
 
 struct StepKind {
@@ -217,9 +216,9 @@ Step ReadStep(const JsonValue& step, Machine& rehearsal) {
         action = ReadAction(keys, rehearsal);
     });
     if (!narration && !action) step.Fail("the step is empty");
-    return [=](Rig& rig, const Report& report) {
+    return [=](Stage& stage, const Report& report) {
         if (narration) report.narration(*narration);
-        if (action) action(rig, report);
+        if (action) action(stage, report);
     };
 }
 

@@ -9,8 +9,14 @@
 
 namespace standin {
 
-// Throws JsonError for an unexpected status, and for an object that is not in the store.
-using Step = std::function<void(Rig&, const Report&)>;
+// What the steps are played on.
+struct Stage {
+    Rig& rig;
+    std::vector<Set> offered;  // the results of the latest command that completed
+};
+
+// Throws JsonError for an unexpected status, and for an object that is not stored or not offered.
+using Step = std::function<void(Stage&, const Report&)>;
 
 // What a step does to the drives is tried on `rehearsal`, so that one that cannot be done is
 // refused now. The step's document must outlive the result.

@@ -1,5 +1,6 @@
 #include "standin/runner/summary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <span>
 
@@ -107,10 +108,7 @@ std::string Members(const Set& object) {
     const StoreView store;
     if (object[SSPROP_OBJECT_TYPE_U32] != SS_OBJ_VIRTUAL_DISK) return "";
     if (!store.Objects(SS_OBJ_VIRTUAL_DISK, object).empty()) return "";
-    std::string disks;
-    for (const Set& disk : store.Objects(SS_OBJ_ARRAY_DISK, object)) {
-        Append(disks, ", ", Address(disk));
-    }
+    const std::string disks = Addresses(store.Objects(SS_OBJ_ARRAY_DISK, object));
     return disks.empty() ? "" : "on " + disks;
 }
 
@@ -139,6 +137,26 @@ std::string Label(const Set& object) {
     if (label.empty()) label = NameOf(Vocabulary::ObjectType, type);
     Append(label, " ", Address(object));
     return label;
+}
+
+std::optional<u32> LevelNamed(std::string_view name) {
+    const Word* level = std::ranges::find(kLevels, name, &Word::text);
+    if (level == std::end(kLevels)) return std::nullopt;
+    return static_cast<u32>(level->value);
+}
+
+std::string DescribeLayout(const Set& result) {
+    if (!result.Has(SSPROP_RAIDLEVEL_U32) || !result.Has(SSPROP_DISK_LIST)) return "";
+    std::string text =
+        Kind(result) + " up to " + Size(result) + " on " + Addresses(result.Sets(SSPROP_DISK_LIST));
+    const std::string spares = Addresses(result.Sets(SSPROP_DEDICATED_HOTSPARE_LIST));
+    return spares.empty() ? text : text + "; possible spares " + spares;
+}
+
+std::string Addresses(const std::vector<Set>& disks) {
+    std::string addresses;
+    for (const Set& disk : disks) Append(addresses, ", ", Address(disk));
+    return addresses;
 }
 
 Summary Summarize(const Set& object) {

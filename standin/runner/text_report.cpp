@@ -13,14 +13,29 @@ using Widths = std::array<size_t, std::tuple_size_v<Summary>>;
 
 std::string Indent(size_t levels) { return std::string(2 * levels, ' '); }
 
+void PrintProperties(const Set& set, size_t depth);
+
+void PrintMembers(const std::string& name, const std::vector<Set>& members, size_t depth) {
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (const std::string layout = DescribeLayout(members[i]); !layout.empty()) {
+            std::cout << Indent(depth) << layout << '\n';
+            continue;
+        }
+        std::cout << name << '[' << i << "]\n";
+        PrintProperties(members[i], depth + 1);
+    }
+}
+
 void PrintProperties(const Set& set, size_t depth) {
     for (const auto& [id, value] : set.Properties()) {
         const std::string name = Indent(depth) + NameOf(Vocabulary::Property, id);
         const std::vector<Set>& members = value.Sets();
-        if (members.empty()) std::cout << name << " = " << value << '\n';
-        for (size_t i = 0; i < members.size(); ++i) {
-            std::cout << name << '[' << i << "]\n";
-            PrintProperties(members[i], depth + 1);
+        if (members.empty()) {
+            std::cout << name << " = " << value << '\n';
+        } else if (IsHandleList(id)) {
+            std::cout << name << " = " << Addresses(members) << '\n';
+        } else {
+            PrintMembers(name, members, depth);
         }
     }
 }

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standin/runner/summary.h"
+
 namespace standin {
 namespace {
 
@@ -28,6 +30,7 @@ s64 ReadName(const JsonValue& name) {
     for (const Vocabulary vocabulary : kNumberVocabularies) {
         if (const auto code = CodeNamed(vocabulary, name.Text())) return *code;
     }
+    if (const std::optional<u32> level = LevelNamed(name.Text())) return *level;
     FailUnknown(name);
 }
 
@@ -72,6 +75,21 @@ u8 TypeByShape(PropertyId id, const JsonValue& value) {
     return value.IsList() ? SDO_TYPE_U32_ARRAY : SDO_TYPE_U32;
 }
 
+// The value of an object that has this key and no other.
+std::optional<JsonValue> Only(const char* key, const JsonValue& value) {
+    if (!value.IsObject() || value.Raw().size() != 1 || !value.Raw().contains(key)) return {};
+    return value.Members().front().second;
+}
+
+bool IsListOfSets(const JsonValue& value) {
+    return value.IsList() || Only("allStored", value) || Only("disksOf", value);
+}
+
+std::vector<Set> Matching(std::vector<Set> sets, const Set& wanted) {
+    std::erase_if(sets, [&](const Set& set) { return !set.Includes(wanted); });
+    return sets;
+}
+
 bool IsBlock(const JsonValue& value) {
     return value.IsObject() &&
            (value.Raw().empty() || value.Raw().begin().key().starts_with("param"));
@@ -114,19 +132,19 @@ Block ArgumentReader::ReadBlock(const JsonValue& value) {
 Argument ArgumentReader::ReadSlot(const JsonValue& value) {
     if (value.IsNull()) return nullptr;
     if (value.IsText()) return value.Text();
-    if (value.IsList()) return ReadSets(value);
+    if (IsListOfSets(value)) return ReadSets(value);
     if (!value.IsObject()) return ReadNumber<u32>(value);
     if (std::optional<Argument> pointer = ReadNumberPointer(value)) return std::move(*pointer);
     return ReadSet(value);
 }
 
 std::optional<Argument> ArgumentReader::ReadNumberPointer(const JsonValue& value) {
-    const auto members = value.Members();
-    if (members.size() != 1) return std::nullopt;
-    const auto& [key, number] = members.front();
-    if (key == "u32") return ReadNumber<u32>(number);
-    if (key == "u64") return ReadNumber<u64>(number);
-    if (key == "output") return &outputs_.emplace_back(ReadNumber<u32>(number));
+    if (const auto number = Only("u32", value)) return ReadNumber<u32>(*number);
+    if (const auto number = Only("u64", value)) return ReadNumber<u64>(*number);
+    if (const auto list = Only("countOf", value)) return static_cast<u32>(ReadSets(*list).size());
+    if (const auto first = Only("output", value)) {
+        return &outputs_.emplace_back(ReadNumber<u32>(*first));
+    }
     return std::nullopt;
 }
 
@@ -134,10 +152,11 @@ Set ArgumentReader::ReadSet(const JsonValue& value) const {
     const auto members = value.Members();
     Set set;
     for (const auto& [key, member] : members) {
-        if (key == "stored") set = ReadStored(member);
+        if (key == "stored") set = OnlyOne(ReadAllStored(member), member, "stored object");
+        if (key == "offered") set = OnlyOne(ReadAllOffered(member), member, "offered result");
     }
     for (const auto& [key, member] : members) {
-        if (key == "stored") continue;
+        if (key == "stored" || key == "offered") continue;
         const PropertyId id = ReadPropertyId(key, member);
         set.Put(id, ReadProperty(id, member));
     }
@@ -145,22 +164,31 @@ Set ArgumentReader::ReadSet(const JsonValue& value) const {
 }
 
 std::vector<Set> ArgumentReader::ReadSets(const JsonValue& list) const {
+    if (const auto keys = Only("allStored", list)) return ReadAllStored(*keys);
+    if (const auto result = Only("disksOf", list)) return ReadSet(*result).Sets(SSPROP_DISK_LIST);
     std::vector<Set> sets;
     for (const JsonValue& item : list.Items()) sets.push_back(ReadSet(item));
     return sets;
 }
 
-// Keys that fit several objects pick none: a command must not reach a disk by chance.
-Set ArgumentReader::ReadStored(const JsonValue& keys) const {
+std::vector<Set> ArgumentReader::ReadAllStored(const JsonValue& keys) const {
     const Set wanted = ReadSet(keys);
     const std::optional<u32> type = wanted.U32(SSPROP_OBJECT_TYPE_U32);
     if (!type) keys.Fail("\"SSPROP_OBJECT_TYPE_U32\" is missing");
+    return store_ ? Matching(store_->Objects(*type), wanted) : std::vector<Set>();
+}
+
+std::vector<Set> ArgumentReader::ReadAllOffered(const JsonValue& keys) const {
+    return Matching(offered_, ReadSet(keys));
+}
+
+// Keys that fit several objects pick none: a command must not reach a disk by chance.
+Set ArgumentReader::OnlyOne(const std::vector<Set>& found, const JsonValue& keys,
+                            const std::string& what) const {
     if (!store_) return {};
-    std::vector<Set> found = store_->Objects(*type);
-    std::erase_if(found, [&](const Set& object) { return !object.Includes(wanted); });
-    if (found.empty()) keys.Fail("no stored object has these keys");
+    if (found.empty()) keys.Fail("no " + what + " has these keys");
     if (found.size() > 1)
-        keys.Fail(std::to_string(found.size()) + " stored objects have these keys");
+        keys.Fail(std::to_string(found.size()) + ' ' + what + "s have these keys");
     return found.front();
 }
 

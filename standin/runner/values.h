@@ -21,8 +21,9 @@ u32 ReadCode(const JsonValue& value, Vocabulary vocabulary);
 
 class ArgumentReader {
   public:
-    // Without a store it only checks, and every stored object reads as an empty set.
-    explicit ArgumentReader(const StoreView* store) : store_(store) {}
+    // Without a store it only checks, and whatever is stored or offered reads as empty.
+    explicit ArgumentReader(const StoreView* store, std::vector<Set> offered = {})
+        : store_(store), offered_(std::move(offered)) {}
 
     // The entry's `in` or `out`. It may point into this reader.
     Argument Read(const JsonValue& value);
@@ -36,10 +37,14 @@ class ArgumentReader {
     std::optional<Argument> ReadNumberPointer(const JsonValue& value);
     Set ReadSet(const JsonValue& value) const;
     std::vector<Set> ReadSets(const JsonValue& list) const;
-    Set ReadStored(const JsonValue& keys) const;
+    std::vector<Set> ReadAllStored(const JsonValue& keys) const;
+    std::vector<Set> ReadAllOffered(const JsonValue& keys) const;
+    Set OnlyOne(const std::vector<Set>& found, const JsonValue& keys,
+                const std::string& what) const;
     PropertyValue ReadProperty(PropertyId id, const JsonValue& value) const;
 
     const StoreView* store_;
+    std::vector<Set> offered_;
     std::deque<u32> outputs_;
 };
 

@@ -47,6 +47,8 @@ controller 0
       disk 0:1:7 #7
       disk 0:1:8 #8
       disk 0:1:9 #9
+      disk 0:1:10 #10
+      disk 0:1:11 #11
   virtual disk 0
   virtual disk 1
     virtual disk 249

@@ -67,10 +67,13 @@ TEST_F(Runner, PlaysTheTourByDefault) {
     EXPECT_THAT(text.out,
                 AllOf(HasSubstr("Initialize: SS_STATUS_SUCCESS\n"), HasSubstr("    Backplane 0:1 "),
                       HasSubstr(" system (sda) on 0:1:0, 0:1:1\n"), HasSubstr(" on 0:1:4, 0:1:5\n"),
+                      HasSubstr("\n    RAID5 up to 1.1 TiB on 0:1:6, 0:1:7, 0:1:10\n"),
+                      HasSubstr(" ready, dedicated spare "),
+                      HasSubstr(" archive (sdc) on 0:1:6, 0:1:7, 0:1:10, 0:1:11\n"),
                       HasSubstr("Terminate: SS_STATUS_SUCCESS\n")));
 
     const std::vector<Json> commands = Execute("--json").Lines("command");
-    ASSERT_EQ(commands.size(), 4u);
+    ASSERT_EQ(commands.size(), 7u);
     EXPECT_EQ(commands.front(), R"({"command": 20, "status": 0})"_json);
     EXPECT_EQ(commands.back(), R"({"command": 23, "status": 0})"_json);
 }
@@ -134,6 +137,8 @@ TEST_F(Runner, AStepThatGoesWrongEndsTheRun) {
         {R"({"send": 41, "expect": 0})", "steps[1].expect: the status was SS_STATUS_UNSUPPORTED"},
         {R"({"send": 45, "in": {"param0": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_TAPE"}}}})",
          "steps[1].in.param0.stored: no stored object has these keys"},
+        {R"({"send": 40, "in": {"param2": {"disksOf": {"offered": {}}}}})",
+         "steps[1].in.param2.disksOf.offered: no offered result has these keys"},
     };
     for (const auto& [step, message] : cases) {
         const Outcome outcome = Play(AfterInitialize(step + R"(, {"say": "too far"})"));
