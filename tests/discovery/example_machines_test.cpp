@@ -141,7 +141,7 @@ TEST_F(ExampleMachines, TheLargeOne) {
 }
 
 TEST_F(ExampleMachines, ASecondDiscoverKeepsEveryObjectAndSaysNothing) {
-    for (const char* name : {"server", "adapters", "multipath", "modular", "large"}) {
+    for (const char* name : {"server", "adapters", "multipath", "modular", "large", "foreign"}) {
         SCOPED_TRACE(name);
         const Machine machine = ExampleMachine(name + std::string(".json"));
         ASSERT_EQ(Boot(machine), 0u);

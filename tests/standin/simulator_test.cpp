@@ -49,6 +49,12 @@ TEST(MachineDescription, AnErrorNamesItsPlace) {
          ".virtualDisks[0].size: does not fit its drives"},
         {R"({"drives": [{}], "virtualDisks": [{"level": "RAID0", "drives": 1, "spares": [0]}]})",
          ".virtualDisks[0].spares[0]: drive 0 is not free"},
+        {R"({"drives": [{}], "virtualDisks": [{"level": "RAID0", "drives": 1}],
+             "foreign": [{"spares": [0]}]})",
+         ".foreign[0]: drive 0 is not free"},
+        {R"({"drives": [{}], "foreign": [{"spares": [0]}, {"spares": [0]}]})",
+         ".foreign[1]: drive 0 is not free"},
+        {R"({"foreign": [{"stale": [0]}]})", ".foreign[0].stale[0]: not one of its members"},
     };
     for (const auto& row : cases) {
         EXPECT_THAT([&] { Described(row.first); },
@@ -160,6 +166,32 @@ TEST_F(SimulatorTest, AWrongRequestIsAnError) {
               MFI_STAT_INVALID_PARAMETER);
     EXPECT_EQ(Send(Request(SL_EXIT_LIB)), MFI_STAT_OK);
     EXPECT_EQ(Send(Request(SL_GET_CTRL_INFO), MR_CTRL_INFO{}), SL_ERR_LIB_NOT_INITIALIZED);
+}
+
+TEST_F(SimulatorTest, OnlyTheViewAfterImportHoldsTheControllersOwnDrives) {
+    WithController(0, [](Controller& controller) {
+        controller = Described(R"({"drives": [{"count": 3}],
+            "virtualDisks": [{"level": "RAID0", "drives": 1}],
+            "foreign": [{"count": 2, "virtualDisks": [{"level": "RAID0", "drives": 1}]}]})");
+    });
+    const std::tuple<SL_COMMAND, u8, u32, u16> cases[] = {
+        {SL_READ_FOREIGN_CONFIG, 1, MFI_STAT_OK, 1},
+        {SL_READ_FOREIGN_CONFIG, 0xFF, MFI_STAT_OK, 2},
+        {SL_READ_FOREIGN_CONFIG, 2, MFI_STAT_INVALID_PARAMETER, 0},
+        {SL_READ_CONFIG_AFTER_IMPORT, 1, MFI_STAT_OK, 2},
+        {SL_READ_CONFIG_AFTER_IMPORT, 0xFF, MFI_STAT_OK, 3},
+        {SL_READ_CONFIG_AFTER_IMPORT, 2, MFI_STAT_INVALID_PARAMETER, 0},
+    };
+    for (const auto& [command, index, status, drives] : cases) {
+        struct {
+            MR_CONFIG_DATA head;
+            u8 records[2048];
+        } reply{};
+        SL_LIB_CMD_PARAM_T request = Request(command);
+        request.cmdParam.bytes[0] = index;
+        EXPECT_EQ(Send(request, reply), status);
+        EXPECT_EQ(reply.head.logDrvCount, drives);
+    }
 }
 
 TEST_F(SimulatorTest, InterferenceMeetsOnlyTheRequestsThatItNames) {

@@ -3,6 +3,7 @@
 #include "sasmok/capabilities/create_query.h"
 #include "sasmok/capabilities/spare_candidates.h"
 #include "sasmok/capabilities/reconfiguration.h"
+#include "sasmok/capabilities/foreign_previews.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/slots.h"
 
@@ -15,6 +16,9 @@ u32 sasGetcaps(_mokmulti* inp) {
         case SS_CMD_ASSIGN_DEDICATED_HOT_SPARE:
         case SS_CMD_EDIT_DEDICATED_HOT_SPARES: return sasGetcapsHotSpare(inp);
         case SS_CMD_RECONFIGURE_VIRTUAL_DISK: return sasGetcapsReconfig(inp);
+        case SS_CMD_GET_FOREIGN_CONFIGS: return sasGetcapsForeignConfigs(inp);
+        case SS_CMD_GET_FOREIGN_VD_DISKS:
+        case SS_CMD_GET_FOREIGN_VD_DEDICATED_SPARES: return sasGetcapsPDForForeignVD(inp);
         default: break;
     }
     DebugPrint("SASMOK:sasGetcaps: unsupported function");
