@@ -42,9 +42,6 @@ std::optional<u32> FindU32(const SDOConfig* set, PropertyId id);
 std::optional<u64> FindU64(const SDOConfig* set, PropertyId id);
 std::optional<std::string> FindString(const SDOConfig* set, PropertyId id);
 
-// Empty when the property is absent.
-std::vector<u32> FindU32List(const SDOConfig* set, PropertyId id);
-
 // For masks and the like, where an absent property means the same as 0.
 inline u32 U32OrZero(const SDOConfig* set, PropertyId id) { return FindU32(set, id).value_or(0); }
 inline u64 U64OrZero(const SDOConfig* set, PropertyId id) { return FindU64(set, id).value_or(0); }
