@@ -102,10 +102,6 @@ MemberKinds KindsOf(const SDOConfig* disk) {
             U32OrZero(disk, SSPROP_SECTOR_SIZE_U32)};
 }
 
-bool HasAttribute(const SDOConfig* disk, u32 anyOf) {
-    return (U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & anyOf) != 0;
-}
-
 PDMixCapability MixCapabilityFor(SetList disks) {
     PDMixCapability mix = MIX_NOTHING;
     if (disks.empty()) return mix;

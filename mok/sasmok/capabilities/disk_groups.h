@@ -7,6 +7,7 @@
 
 #include "sasmok/capabilities/bounds.h"
 #include "sasmok/capabilities/uneven_spans.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/slots.h"
 #include "sasmok/properties/config_queries.h"
 
@@ -44,7 +45,6 @@ std::optional<u32> FreeGroupId(const MemberKinds& disk, PDMixCapability mix);
 
 // What the disk's set says; 0 where it says nothing.
 MemberKinds KindsOf(const SDOConfig* disk);
-bool HasAttribute(const SDOConfig* disk, u32 anyOf);
 
 // Asks the controller of the first disk. MIX_NOTHING when that fails.
 PDMixCapability MixCapabilityFor(SetList disks);

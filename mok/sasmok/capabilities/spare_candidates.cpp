@@ -48,8 +48,9 @@ bool IsUsable(const SDOConfig* set, const SpareCandidate& disk, const Query& que
         Has(set, SSPROP_MEMBER_LOGICAL_DRIVE_U32)) {
         return false;
     }
-    if (query.subCommand != SS_CMD_EDIT_DEDICATED_HOT_SPARES)
+    if (query.subCommand != SS_CMD_EDIT_DEDICATED_HOT_SPARES) {
         return !disk.Is(ATTRIB_DISK_ANY_SPARE);
+    }
     return !disk.Is(ATTRIB_DISK_DEDICATED_SPARE) || Serves(set, query.virtualDisk);
 }
 

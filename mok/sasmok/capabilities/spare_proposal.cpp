@@ -5,6 +5,7 @@
 
 #include "platform/host/disk_masks.h"
 #include "sasmok/capabilities/spare_rules.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/store.h"
 #include "sasmok/sasmok.h"
 
@@ -46,7 +47,7 @@ bool IsAvailable(const SpareCandidate& disk, const Demands& demands) {
 }
 
 bool IsDedicatedSpare(const SDOConfig* disk) {
-    return (U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_DEDICATED_SPARE) != 0;
+    return HasAttribute(disk, ATTRIB_DISK_DEDICATED_SPARE);
 }
 
 // Other failed listings only say that there is nothing to list.

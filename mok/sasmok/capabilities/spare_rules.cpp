@@ -1,5 +1,6 @@
 #include "sasmok/capabilities/spare_rules.h"
 
+#include "sasmok/capabilities/disk_groups.h"
 #include "sasmok/core/property_sets.h"
 
 namespace sasmok {
@@ -9,9 +10,7 @@ SpareCandidate SpareCandidateOf(const SDOConfig* disk) {
             .health = U32OrZero(disk, SSPROP_STATUS_U32),
             .attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32),
             .size = U64OrZero(disk, SSPROP_SIZE_U64),
-            .kinds = {.protocol = U32OrZero(disk, SSPROP_BUS_PROTOCOL_U32),
-                      .media = U32OrZero(disk, SSPROP_MEDIA_TYPE_U32),
-                      .sector = U32OrZero(disk, SSPROP_SECTOR_SIZE_U32)},
+            .kinds = KindsOf(disk),
             .piCapable = FindU32(disk, SSPROP_PD_PI_CAPABLE_U32)};
 }
 

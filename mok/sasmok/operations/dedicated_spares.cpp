@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/replies.h"
@@ -148,10 +149,9 @@ u32 Refuse(_mokmulti* inp) {
 }  // namespace
 
 bool IsFitAsDedicated(const SDOConfig* disk) {
-    const u32 attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32);
     return FindU64(disk, SSPROP_STATE_U64) == SS_STATE_READY &&
            (FindU32(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL ||
-            (attributes & ATTRIB_DISK_NOT_CERTIFIED) != 0);
+            HasAttribute(disk, ATTRIB_DISK_NOT_CERTIFIED));
 }
 
 u32 SetDedicatedSpares(_mokmulti* inp) {

@@ -1,6 +1,7 @@
 #include "sasmok/operations/hot_spares.h"
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/slots.h"
 #include "sasmok/core/text_forms.h"
@@ -22,9 +23,8 @@ constexpr u32 kUnknownPlace = 0xFFFFFFFF;  // an address shows it as -1
 // Assigning a global spare.
 
 bool IsFitAsGlobal(const SDOConfig* disk) {
-    const u32 attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32);
     return IsFitAsDedicated(disk) && (FindU32(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL ||
-                                      (attributes & ATTRIB_DISK_PREDICTIVE_FAILURE) == 0);
+                                      !HasAttribute(disk, ATTRIB_DISK_PREDICTIVE_FAILURE));
 }
 
 u32 SendGlobal(const CurrentDisk& disk) {
@@ -44,9 +44,7 @@ u32 AssignGlobal(const SDOConfig* set) {
 
 // Releasing.
 
-bool IsGlobalSpare(const SDOConfig* disk) {
-    return (U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_GLOBAL_SPARE) != 0;
-}
+bool IsGlobalSpare(const SDOConfig* disk) { return HasAttribute(disk, ATTRIB_DISK_GLOBAL_SPARE); }
 
 // The spare is released by now, so a lost alert must not fail the command.
 void AlertServedDisks(const SDOConfig* spare, DiskTarget target) {
