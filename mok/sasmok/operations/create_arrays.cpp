@@ -54,6 +54,10 @@ bool HasMember(const MR_ARRAY& array, u16 deviceId) {
     });
 }
 
+bool arrayRefProcessed(SetList disks, u32 arrayref, size_t drvindex) {
+    return std::ranges::count(disks.first(drvindex), arrayref, ArrayRefOf) != 0;
+}
+
 u16 FreeArrayRef(std::span<const MR_ARRAY> existing, std::span<const MR_ARRAY> added) {
     u16 arrayRef = 0;
     while (FindArray(existing, arrayRef) || FindArray(added, arrayRef)) ++arrayRef;
@@ -85,7 +89,8 @@ std::optional<u16> SequenceNumber(const CreateRequest& request, u16 deviceId,
 }  // namespace
 
 DiskSurvey SurveyDisks(const CreateRequest& request, std::span<const u32> spanLengths) {
-    // Until the firmware has said it, the sector size is the one that the disks were published with.
+    // Until the firmware has said it, the sector size is the one that the disks were published
+    // with.
     DiskSurvey survey{.PdSectorSize = PublishedSectorSize(request.disks.front())};
     if (!MODELS_CREATE_SIZE_FROM_DISK_INFO.Contains(request.model)) return survey;
 
@@ -114,7 +119,7 @@ std::optional<std::vector<MR_ARRAY>> ExistingArrays(const CreateRequest& request
                        request.rules.function, u32{request.deviceIds[i]});
             return std::nullopt;
         }
-        if (!FindArray(arrays, array->arrayRef)) arrays.push_back(*array);
+        if (!arrayRefProcessed(request.disks, array->arrayRef, i)) arrays.push_back(*array);
     }
     return arrays;
 }

@@ -19,7 +19,7 @@ namespace sasmok {
 namespace {
 
 // What is known once the level has been planned and the disks have been surveyed.
-struct Layout {
+struct Draft {
     const CreateRequest& request;
     const Reply<MR_CONFIG_DATA>& config;
     LevelRequest asked;
@@ -40,8 +40,11 @@ u32 MinimumDisks(const SDOConfig* controller, u32 level) {
 }
 
 bool HasUnevenSpans(const CreateRequest& request, u32 level) {
-    return request.rules.unevenSpans && IsUnevenSpanRAID(level, request.controller) &&
-           FindU8(request.settings, SSPROP_RAID10_IM_STATUS_U8).value_or(0) == 0;
+    if (!request.rules.unevenSpans || !IsUnevenSpanRAID(level, request.controller)) return false;
+    if (FindU8(request.settings, SSPROP_RAID10_IM_STATUS_U8).value_or(0) != 0) return false;
+    // A RAID10 that was offered in place of a RAID1E has one span length and no lists.
+    return Has(request.settings, SSPROP_SPANCOUNT_LIST_U32) ||
+           U32OrZero(request.settings, SSPROP_SPAN_LENGTH_U32) == 0;
 }
 
 // Empty when the lengths are not as many as the template says.
@@ -112,55 +115,65 @@ std::vector<MR_SPAN> SpansOn(const Reply<MR_CONFIG_DATA>& config, u16 arrayRef) 
     return spans;
 }
 
-u64 PartSizeOn(const Layout& layout, const MR_ARRAY& array) {
-    const bool ownShare = layout.plan.uneven && !arrayReUse(layout.request.disks);
-    return ownShare ? UnevenPartSize(layout.asked, array.numDrives) : layout.plan.partsize;
+u64 PartSizeOn(const Draft& draft, const MR_ARRAY& array) {
+    const bool ownShare = draft.plan.uneven && !arrayReUse(draft.request.disks);
+    return ownShare ? UnevenPartSize(draft.asked, array.numDrives) : draft.plan.partsize;
 }
 
 // The host's disk set says where to start. Only the configuration, which has just been read, says
 // how much is free there.
-std::optional<std::vector<MR_SPAN>> PlaceSpans(const Layout& layout,
+std::optional<std::vector<MR_SPAN>> PlaceSpans(const Draft& draft,
                                                std::span<const MR_ARRAY> arrays) {
-    const std::optional<u64> offset = GetFreeSpaceOffsetForDisk(SmallestDisk(layout.request.disks));
-    if (!offset) return Refuse(layout.request, "exit, no free space on the disks");
-    const u64 start = *offset / layout.rules.sectorSize;
+    const std::optional<u64> offset = GetFreeSpaceOffsetForDisk(SmallestDisk(draft.request.disks));
+    if (!offset) return Refuse(draft.request, "exit, no free space on the disks");
+    const u64 start = *offset / draft.rules.sectorSize;
 
     std::vector<MR_SPAN> spans;
     for (const MR_ARRAY& array : arrays) {
         const SpanSite site{array.size, array.numDrives,
-                            RoomAt(start, array.size, SpansOn(layout.config, array.arrayRef))};
-        const std::optional<u64> blocks = SpanBlocks(layout.rules, site, PartSizeOn(layout, array));
-        if (!blocks) return Refuse(layout.request, "exit, a span does not fit its array");
+                            RoomAt(start, array.size, SpansOn(draft.config, array.arrayRef))};
+        const std::optional<u64> blocks = SpanBlocks(draft.rules, site, PartSizeOn(draft, array));
+        if (!blocks) return Refuse(draft.request, "exit, a span does not fit its array");
         spans.push_back({start, *blocks, array.arrayRef, {}});
     }
     return spans;
 }
 
-// Growth cannot be undone, so the spans are first tried on the arrays as they would be.
-bool GrowIfDriveFits(const Layout& layout, std::vector<MR_ARRAY>& arrays) {
-    const CreateRequest& request = layout.request;
-    std::vector<DiskSizes> sizes;
-    std::vector<MR_ARRAY> grown = arrays;
-    for (MR_ARRAY& array : grown) {
-        const DiskSizes& members = sizes.emplace_back(ReadMemberSizes(request.ctrlId, array));
-        if (members.complete) array.size = std::max(array.size, members.smallest);
+// For each array, the disks whose smallest it may grow to.
+std::vector<DiskSizes> ReadGrowthLimits(const CreateRequest& request,
+                                        std::span<const MR_ARRAY> arrays) {
+    if (!request.rules.sizesEachArrayByItself) {
+        return {arrays.size(), ReadDiskSizes(request.ctrlId, request.deviceIds)};
     }
-    if (!PlaceSpans(layout, grown)) return false;
+    std::vector<DiskSizes> sizes;
+    for (const MR_ARRAY& array : arrays) sizes.push_back(ReadMemberSizes(request.ctrlId, array));
+    return sizes;
+}
+
+// Growth cannot be undone, so the spans are first tried on the arrays as they would be.
+bool GrowIfDriveFits(const Draft& draft, std::vector<MR_ARRAY>& arrays) {
+    const CreateRequest& request = draft.request;
+    const std::vector<DiskSizes> sizes = ReadGrowthLimits(request, arrays);
+    std::vector<MR_ARRAY> grown = arrays;
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        if (sizes[i].complete) grown[i].size = std::max(arrays[i].size, sizes[i].smallest);
+    }
+    if (!PlaceSpans(draft, grown)) return false;
     for (size_t i = 0; i < arrays.size(); ++i) {
         GrowArray(request.rules.function, request.ctrlId, sizes[i], &arrays[i]);
     }
     return true;
 }
 
-std::optional<std::vector<MR_ARRAY>> PrepareArrays(const Layout& layout,
+std::optional<std::vector<MR_ARRAY>> PrepareArrays(const Draft& draft,
                                                    std::vector<MR_ARRAY> existing) {
     if (existing.empty()) {
-        return NewArrays(layout.request, layout.config, layout.plan.spanLengths, layout.survey);
+        return NewArrays(draft.request, draft.config, draft.plan.spanLengths, draft.survey);
     }
-    if (LengthsOf(existing) != layout.plan.spanLengths) {
-        return Refuse(layout.request, "exit, the spans are not those of the existing arrays");
+    if (LengthsOf(existing) != draft.plan.spanLengths) {
+        return Refuse(draft.request, "exit, the spans are not those of the existing arrays");
     }
-    if (!GrowIfDriveFits(layout, existing)) return std::nullopt;
+    if (!GrowIfDriveFits(draft, existing)) return std::nullopt;
     return existing;
 }
 
@@ -187,10 +200,10 @@ std::optional<NewDrive> LayOutDrive(const CreateRequest& request,
 
     const DiskSurvey survey = SurveyDisks(request, plan->spanLengths);
     const SpanRules rules = SpanRulesOf(request, *plan, survey, record.params.stripeSize);
-    const Layout layout{request, config, *asked, *plan, survey, rules};
-    const std::optional<std::vector<MR_ARRAY>> arrays = PrepareArrays(layout, *existing);
+    const Draft draft{request, config, *asked, *plan, survey, rules};
+    const std::optional<std::vector<MR_ARRAY>> arrays = PrepareArrays(draft, *existing);
     if (!arrays) return std::nullopt;
-    const std::optional<std::vector<MR_SPAN>> spans = PlaceSpans(layout, *arrays);
+    const std::optional<std::vector<MR_SPAN>> spans = PlaceSpans(draft, *arrays);
     if (!spans) return std::nullopt;
 
     WriteLayout(*plan, *spans, record);

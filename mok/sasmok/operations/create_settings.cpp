@@ -25,8 +25,9 @@ bool InJbodPersonality(const CreateRequest& request) {
 }
 
 bool NumbersDownward(const CreateRequest& request) {
-    return InJbodPersonality(request) || (request.rules.idOrderByModel &&
-                                          MODELS_CREATE_TARGET_ID_DESCENDING.Contains(request.model));
+    return InJbodPersonality(request) ||
+           (request.rules.idOrderByModel &&
+            MODELS_CREATE_TARGET_ID_DESCENDING.Contains(request.model));
 }
 
 bool AsksFor(const CreateRequest& request, PropertyId flag) {
@@ -35,11 +36,13 @@ bool AsksFor(const CreateRequest& request, PropertyId flag) {
 
 u8 DefaultReadBits(u32 model) {
     if (MODELS_DEFAULT_READ_AHEAD.Contains(model)) return MR_LD_CACHE_READ_AHEAD;
-    return MODELS_DEFAULT_ADAPTIVE_READ_AHEAD.Contains(model) ? CACHE_ADAPTIVE_READ_AHEAD : CACHE_NO_READ_AHEAD;
+    return MODELS_DEFAULT_ADAPTIVE_READ_AHEAD.Contains(model) ? CACHE_ADAPTIVE_READ_AHEAD
+                                                              : CACHE_NO_READ_AHEAD;
 }
 
 u8 DefaultWriteBits(u32 model) {
-    return MODELS_DEFAULT_WRITE_BACK.Contains(model) ? u8{MR_LD_CACHE_WRITE_BACK} : CACHE_WRITE_THROUGH;
+    return MODELS_DEFAULT_WRITE_BACK.Contains(model) ? u8{MR_LD_CACHE_WRITE_BACK}
+                                                     : CACHE_WRITE_THROUGH;
 }
 
 u8 DiskCachePolicy(const CreateRequest& request) {
