@@ -248,9 +248,63 @@ TEST_F(Reconfigure, ReportsWhatTheControllerDidWhenMemoryRunsOut) {
         const u32 status = rig.Send(mokcmds::ReConfig_VD, block);
         const bool sent = !Sent().empty();
         EXPECT_EQ(status == 0, sent) << nth;
+        if (!sent) {
+            EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(status))) << nth;
+        }
         ASSERT_EQ(rig.Leftovers(), "") << nth;
         if (sent) break;
     }
+}
+
+// Both controllers have the same device ids and target ids, and either would accept the requests.
+class ReconfigureOnSecondController : public Reconfigure {
+  protected:
+    void SetUp() override {
+        const std::string controller = R"({"model": "0x1F47",
+            "enclosures": [{"drives": [{"count": 5, "deviceId": "0x100", "seqNum": 20},
+                                       {"count": 3, "deviceId": "0x105", "media": "ssd"}]}],
+            "virtualDisks": [
+                {"level": "RAID0", "slots": [0]},
+                {"level": "RAID5", "slots": [1, 2, 3], "targetId": 3, "size": "400 GB", "seqNum": 9},
+                {"level": "RAID0", "slots": [5, 6], "targetId": 4, "isSSCD": 1}]})";
+        ASSERT_EQ(Boot(R"({"controllers": [)" + controller + ',' + controller + "]}"), 0u);
+    }
+
+    void Succeed(u32 targetId, const std::vector<u32>& deviceIds, const Set& wishes) {
+        const Set untouched = rig.VirtualDisk(0, targetId);
+        ASSERT_EQ(Send(BlockFor(Disks(deviceIds, 1), wishes, rig.VirtualDisk(1, targetId))), 0u);
+        // The list of controllers is asked of no controller in particular.
+        EXPECT_THAT(rig.controller(0).Requests(), testing::Each(Request(SL_GET_CTRL_LIST)));
+        EXPECT_EQ(rig.VirtualDisk(0, targetId), untouched);
+        EXPECT_THAT(rig.Requests(SL_START_RECONSTRUCTION),
+                    testing::Each(Request(SL_START_RECONSTRUCTION, targetId)));
+    }
+};
+
+TEST_F(ReconfigureOnSecondController, AddsADisk) {
+    Succeed(3, {0x101, 0x102, 0x103, 0x104}, ToLevel(SS_RAID6));
+    EXPECT_THAT(Sent(), ElementsAre("op 1 level 6 0%: 260"));
+    const Set drive = rig.VirtualDisk(1, 3);
+    EXPECT_EQ(drive[SSPROP_STATE_U64], SS_STATE_RECONSTRUCTING);
+    EXPECT_THAT(rig.Objects(SS_OBJ_ARRAY_DISK, drive),
+                Contains(HasProperties({{SSPROP_DEVICEID_U32, 0x104}})));
+}
+
+TEST_F(ReconfigureOnSecondController, GrowsTheArrayAndExpands) {
+    rig.controller(1).Change([](Controller& model) {
+        for (Drive& disk : model.drives) disk.size = 900 * GIGABYTE;
+    });
+    Succeed(3, {0x101, 0x102, 0x103}, ByPercent(50));
+    EXPECT_THAT(Sent(), ElementsAre("op 0 level 5 50%:"));
+    const std::vector<Array> arrays = rig.controller(1).Model().configuration.arrays;
+    EXPECT_EQ(arrays[0].blocks * 512, 600 * GIGABYTE);
+    EXPECT_EQ(arrays[1].blocks * 512, 900 * GIGABYTE);
+}
+
+TEST_F(ReconfigureOnSecondController, ExchangesACacheDisk) {
+    Succeed(4, {0x106, 0x107}, {});
+    EXPECT_THAT(Sent(), ElementsAre("op 1 level 0 0%: 263", "op 2 level 0 0%: 261"));
+    EXPECT_EQ(rig.Disk(1, 0x105)[SSPROP_STATE_U64], SS_STATE_READY);
 }
 
 class ReconfigureCache : public Reconfigure {

@@ -23,9 +23,9 @@ class ReconfigurationTest : public PluginTest {
                                         std::to_string(members) + moreKeys + "}");
     }
 
-    std::vector<Set> Disks(const std::vector<u32>& deviceIds) const {
+    std::vector<Set> Disks(const std::vector<u32>& deviceIds, u32 controller = 0) const {
         std::vector<Set> disks;
-        for (const u32 deviceId : deviceIds) disks.push_back(rig.Disk(0, deviceId));
+        for (const u32 deviceId : deviceIds) disks.push_back(rig.Disk(controller, deviceId));
         return disks;
     }
 
@@ -35,9 +35,13 @@ class ReconfigurationTest : public PluginTest {
         return disks;
     }
 
-    // The slots that the query and the command share, for virtual disk 0.
+    // The slots that the query and the command share, for virtual disk 0 unless one is given.
     Block BlockFor(const std::vector<Set>& requested, const Set& parameters) const {
-        const Set drive = rig.VirtualDisk(0, 0);
+        return BlockFor(requested, parameters, rig.VirtualDisk(0, 0));
+    }
+
+    Block BlockFor(const std::vector<Set>& requested, const Set& parameters,
+                   const Set& drive) const {
         const std::vector<Set> listed = rig.Objects(SS_OBJ_ARRAY_DISK, drive);
         return {drive, listed, u32(listed.size()), requested, u32(requested.size()), parameters};
     }

@@ -20,11 +20,8 @@ bool HasFeatures(const SDOConfig* disk, const MemberRequirements& needs) {
     return !needs.secure || HasAttribute(disk, ATTRIB_DISK_SELF_ENCRYPTING);
 }
 
-// An uncertified disk is usable, although its status warns of it.
 bool IsReady(const SDOConfig* disk) {
-    const bool healthy = FindU32(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL ||
-                         HasAttribute(disk, ATTRIB_DISK_NOT_CERTIFIED);
-    return healthy && FindU64(disk, SSPROP_STATE_U64) == SS_STATE_READY;
+    return IsHealthy(disk) && FindU64(disk, SSPROP_STATE_U64) == SS_STATE_READY;
 }
 
 // False only when both disks name an enclosure.
@@ -37,12 +34,6 @@ bool MayShareEnclosure(const SDOConfig* a, const SDOConfig* b) {
 bool InSamePlace(const SDOConfig* a, const SDOConfig* b) {
     return FindU32(a, SSPROP_CHANNEL_U32) == FindU32(b, SSPROP_CHANNEL_U32) &&
            FindU32(a, SSPROP_SLOT_U32) == FindU32(b, SSPROP_SLOT_U32) && MayShareEnclosure(a, b);
-}
-
-std::vector<const SDOConfig*> UsedPartitions(const SDOConfig* disk) {
-    return Where(FindSets(disk, SSPROP_PARTITION_LIST_SDO), [](const SDOConfig* partition) {
-        return FindU32(partition, SSPROP_OBJECT_TYPE_U32) == SS_OBJ_PARTITION;
-    });
 }
 
 }  // namespace

@@ -34,20 +34,6 @@ constexpr FreeGroupRow kFreeGroups[] = {
     {{SS_BUS_PCIE, kAnyMedia, LARGE_SECTOR_SIZE}, {-15, kNone, kNone, kNone}},
 };
 
-// An uncertified disk never reports a normal status, however well it is.
-bool IsSoundMember(const SDOConfig* disk) {
-    return U32OrZero(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL ||
-           (U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_NOT_CERTIFIED);
-}
-
-std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk) {
-    std::vector<SDOConfig*> partitions = PartitionRecords(disk);
-    std::erase_if(partitions, [](const SDOConfig* partition) {
-        return U32OrZero(partition, SSPROP_OBJECT_TYPE_U32) != SS_OBJ_PARTITION;
-    });
-    return partitions;
-}
-
 // A partition of a spanned virtual disk names its span child, which the firmware does not know.
 std::optional<u8> DriveOf(const SDOConfig* partition) {
     const bool spanned = Has(partition, SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32);
@@ -57,7 +43,7 @@ std::optional<u8> DriveOf(const SDOConfig* partition) {
 
 // False when nothing may be added to the array.
 bool ReadExistingArray(_DISKGROUP* group) {
-    if (!std::ranges::all_of(group->arraydisklist, IsSoundMember)) return false;
+    if (!std::ranges::all_of(group->arraydisklist, IsHealthy)) return false;
     const SDOConfig* disk = group->arraydisklist.front();
     const std::vector<SDOConfig*> partitions = UsedPartitions(disk);
     if (partitions.empty()) return false;
@@ -100,6 +86,19 @@ std::optional<u32> FreeGroupId(const MemberKinds& disk, PDMixCapability mix) {
 MemberKinds KindsOf(const SDOConfig* disk) {
     return {U32OrZero(disk, SSPROP_BUS_PROTOCOL_U32), U32OrZero(disk, SSPROP_MEDIA_TYPE_U32),
             U32OrZero(disk, SSPROP_SECTOR_SIZE_U32)};
+}
+
+bool IsHealthy(const SDOConfig* disk) {
+    return U32OrZero(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL ||
+           HasAttribute(disk, ATTRIB_DISK_NOT_CERTIFIED);
+}
+
+std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk) {
+    std::vector<SDOConfig*> partitions = PartitionRecords(disk);
+    std::erase_if(partitions, [](const SDOConfig* partition) {
+        return U32OrZero(partition, SSPROP_OBJECT_TYPE_U32) != SS_OBJ_PARTITION;
+    });
+    return partitions;
 }
 
 PDMixCapability MixCapabilityFor(SetList disks) {

@@ -46,6 +46,12 @@ std::optional<u32> FreeGroupId(const MemberKinds& disk, PDMixCapability mix);
 // What the disk's set says; 0 where it says nothing.
 MemberKinds KindsOf(const SDOConfig* disk);
 
+// An uncertified disk counts: it never reports a normal status, however well it is.
+bool IsHealthy(const SDOConfig* disk);
+
+// The records stay the disk's.
+std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk);
+
 // Asks the controller of the first disk. MIX_NOTHING when that fails.
 PDMixCapability MixCapabilityFor(SetList disks);
 

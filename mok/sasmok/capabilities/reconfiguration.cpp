@@ -6,10 +6,11 @@
 #include "platform/host/disk_masks.h"
 #include "sasmok/capabilities/addable_disks.h"
 #include "sasmok/capabilities/answers.h"
+#include "sasmok/capabilities/bounds.h"
 #include "sasmok/capabilities/expansion.h"
 #include "sasmok/capabilities/migrations.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/one_of.h"
-#include "sasmok/sasmok.h"
 
 namespace sasmok {
 namespace {
@@ -37,7 +38,7 @@ struct Subject {
 
 bool IsSecure(const SDOConfig* virtualDisk) {
     return Has(virtualDisk, SSPROP_CURRENT_METHOD_MASK_U32) &&
-           (U32OrZero(virtualDisk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_VDISK_SECURED) != 0;
+           HasAttribute(virtualDisk, ATTRIB_VDISK_SECURED);
 }
 
 MemberRequirements RequirementsOf(const Subject& vd, u32 number) {
@@ -47,9 +48,8 @@ MemberRequirements RequirementsOf(const Subject& vd, u32 number) {
         .secure = IsSecure(vd.set),
         .protectionInformation = U32OrZero(vd.set, SSPROP_VD_PI_ENABLE_U32) != 0,
     };
-    if (GetControllerPDMixCapabilities(vd.controller, vd.target.ctrlId, &needs.mixing) != 0) {
-        needs.mixing = MIX_NOTHING;
-    }
+    // A controller that does not say what it can mix is taken to mix nothing.
+    GetControllerPDMixCapabilities(vd.controller, vd.target.ctrlId, &needs.mixing);
     return needs;
 }
 
@@ -77,18 +77,14 @@ u32 MeasureExpansion(Subject* vd) {
         DebugPrint("SASMOK:sasGetcapsReconfig: failed to read the configuration, rc=%u", status);
         return status;
     }
-    const u32 attributes = U32OrZero(vd->controller, SSPROP_ATTRIBUTES_MASK_U32);
-    if (use && (attributes & ATTRIB_CTRL_EXPAND_IN_PLACE)) {
+    if (use && HasAttribute(vd->controller, ATTRIB_CTRL_EXPAND_IN_PLACE)) {
         vd->expansion = PossibleExpansion(vd->target.ctrlId, vd->members, *use,
                                           U32OrZero(vd->set, SSPROP_STRIPE_SIZE_U32));
     }
     return SS_STATUS_SUCCESS;
 }
 
-u64 LargestSize(const Subject& vd) {
-    return FindU64(vd.controller, SSPROP_CTRL_MAX_CREATE_DISK_SIZE_U64)
-        .value_or(cache->defaultSizes.Get().maxdisksize);
-}
+u64 LargestSize(const Subject& vd) { return LimitsOf(vd.controller, vd.level).maxsize; }
 
 std::vector<Result> Only(Result result) {
     std::vector<Result> results;

@@ -1,6 +1,7 @@
 #include "sasmok/operations/reconstruction.h"
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/outcome.h"
 
@@ -22,8 +23,7 @@ std::optional<std::vector<NamedDisk>> DisksOn(u32 ctrlId, std::optional<SetList>
     for (const SDOConfig* set : *sets) {
         const std::optional<u16> deviceId = DeviceIdOn(ctrlId, set);
         if (!deviceId) return std::nullopt;
-        const u32 attributes = U32OrZero(set, SSPROP_ATTRIBUTES_MASK_U32);
-        disks.push_back({set, *deviceId, (attributes & ATTRIB_DISK_DEDICATED_SPARE) != 0});
+        disks.push_back({set, *deviceId, HasAttribute(set, ATTRIB_DISK_DEDICATED_SPARE)});
     }
     return disks;
 }

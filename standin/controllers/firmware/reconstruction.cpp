@@ -1,13 +1,25 @@
 // Requests that change the shape of arrays and logical drives.
 #include "standin/controllers/model/reconstruction.h"
 
+#include <algorithm>
+#include <span>
+
 #include "standin/controllers/firmware/requests.h"
 
 namespace standin {
 namespace {
 
+bool HasMembersOf(const MR_ARRAY& record, const Array& array) {
+    const std::span rows(record.pd, std::min<u32>(record.numDrives, MR_MAX_ROW_SIZE));
+    return std::ranges::equal(rows, array.members, {},
+                              [](const MR_ARRAY_MEMBER& row) { return row.ref.deviceId; });
+}
+
+// Only the size may differ from the array as it is.
 u32 Resize(Exchange& x) {
     const auto record = Received<MR_ARRAY>(x.data);
+    const Array* array = FindArray(x.controller.configuration, record.arrayRef);
+    if (array && !HasMembersOf(record, *array)) return MFI_STAT_INVALID_PARAMETER;
     return ResizeArray(x.controller, record.arrayRef, record.size);
 }
 
