@@ -204,6 +204,9 @@ TEST_F(VirtualDiskCommands, ACommandThatNamesNoDriveSendsNothing) {
         Stored().Without({SSPROP_CONTROLLERNUM_U32}),
         Stored().Without({SSPROP_LOGICAL_DRIVE_NUMBER_U32, SSPROP_DEVICEID_U32}),
         Stored().With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 256}, {SSPROP_DEVICEID_U32, 256}}),
+        Stored().With(
+            {{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 241}, {SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32, 3}}),
+        rig.Disk(0, 0),  // its device id is also the target id of a drive
     };
     const std::pair<u32, Command> rows[] = {
         {2113, [&](const Argument& drive) { return rig.Send(Delete_VD, {.param0 = drive}); }},
@@ -222,6 +225,30 @@ TEST_F(VirtualDiskCommands, ACommandThatNamesNoDriveSendsNothing) {
             EXPECT_THAT(rig.Requests(), IsEmpty());
         }
     }
+}
+
+// The store keeps the two as one object, which has the controller id that a child alone lacks.
+TEST_F(VirtualDiskCommands, ASpanChildIsNotTakenForTheDriveThatHasItsNumber) {
+    Boot(R"({"controllers": [{"drives": [{"count": 7}], "virtualDisks": [
+        {"level": "RAID10", "drives": 4}, {"level": "RAID1", "drives": 2, "targetId": 241}]}]})");
+    for (const u32 number : {241, 242}) {
+        const Set child = rig.VirtualDisk(0, number);
+        ASSERT_EQ(child[SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32], 0);
+        Expect(2118, Init(), child);
+        EXPECT_THAT(rig.Requests(), IsEmpty());
+    }
+}
+
+TEST_F(VirtualDiskCommands, APassThroughDiskGoesByItsTargetIdAndNotByThatOfItsDisk) {
+    Boot(R"({"controllers": [{"drives": [{"count": 2}], "virtualDisks": [
+        {"level": "RAID0", "members": [0], "targetId": 1},
+        {"level": "passThrough", "members": [1], "targetId": 0}]}]})");
+    Expect(0, Simple(11), rig.VirtualDisk(0, 0));
+    EXPECT_THAT(rig.Requests(SL_START_LOCATE_LD), ElementsAre(Request(SL_START_LOCATE_LD, 0)));
+    Expect(2118, Init(), rig.VirtualDisk(0, 0));
+    EXPECT_EQ(rig.Send(Delete_VD, {.param0 = rig.VirtualDisk(0, 0)}), 0u);
+    EXPECT_EQ(rig.Disk(0, 0)[SSPROP_STATE_U64], SS_STATE_ONLINE);
+    EXPECT_EQ(rig.Disk(0, 1)[SSPROP_STATE_U64], SS_STATE_READY);
 }
 
 TEST_F(VirtualDiskCommands, ACommandThatDoesNotSayWhatToDoSendsNothing) {
@@ -314,6 +341,10 @@ TEST_F(VirtualDiskCommands, SlicingIsThatOfAMemberAndNotOfASpareListedBeforeIt) 
     EXPECT_THAT(rig.Notifications(),
                 UnorderedElementsAre(Completion(0, HasProperties(answer)), bare));
     EXPECT_THAT(rig.Requests(), IsEmpty());
+
+    const Set formerSpare{{SSPROP_ATTRIBUTES_MASK_U32, 0x110}};
+    rig.Plant(SS_OBJ_ARRAY_DISK, rig.Disk(1, 7).With(formerSpare));
+    EXPECT_EQ(Simple(102)(rig.VirtualDisk(1, 0)), 0u) << "a spare that has become a member counts";
 
     Expect(2050, Simple(102), nullptr);
     Expect(2050, Simple(102),

@@ -102,6 +102,21 @@ TEST_F(DeleteVirtualDisk, ASpannedDriveTakesItsMirrorSetsAndAllSpanChildrenAlong
     }
 }
 
+TEST_F(DeleteVirtualDisk, TheSameNumbersOnAnotherControllerAreLeftAlone) {
+    const std::string twin = R"({"drives": [{"count": 5}],
+        "virtualDisks": [{"level": "RAID10", "drives": 4, "spares": [4]}]})";
+    Start(R"({"controllers": [)" + twin + "," + twin + "]}");
+    EXPECT_EQ(rig.Send(mokcmds::Delete_VD, {.param0 = rig.VirtualDisk(1, 0)}), 0u);
+
+    EXPECT_THAT(rig.controller(0).Model().configuration.logicalDrives, SizeIs(1));
+    EXPECT_THAT(StoredNumbers(), ElementsAre(0, 241, 242));
+    EXPECT_TRUE(rig.Disk(0, 0).Has(SSPROP_RAID10_MIRRORID_U32));
+    EXPECT_FALSE(rig.VirtualDisk(1, 0));
+    EXPECT_EQ(rig.Disk(1, 0)[SSPROP_STATE_U64], SS_STATE_READY);
+    const Set drive{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 1}, {SSPROP_LOGICAL_DRIVE_NUMBER_U32, 0}};
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x894, drive, {"0:4"}), Completion(0)));
+}
+
 TEST_F(DeleteVirtualDisk, APlainDriveTakesOnlyItsRemovedMemberAlong) {
     Start();
     rig.controller(0).Pull(1);

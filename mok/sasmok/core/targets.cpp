@@ -18,6 +18,12 @@ bool BelongsElsewhere(u32 ctrlId, const SDOConfig* object) {
     return FindU32(object, SSPROP_CONTROLLERNUM_U32).value_or(ctrlId) != ctrlId;
 }
 
+// A span child's number, or a physical disk's device id, may be the target id of some other drive.
+bool IsNoDrive(const SDOConfig* object) {
+    return Has(object, SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32) ||
+           FindU32(object, SSPROP_OBJECT_TYPE_U32) == SS_OBJ_ARRAY_DISK;
+}
+
 }  // namespace
 
 std::optional<u16> DeviceIdOf(const SDOConfig* disk) {
@@ -49,13 +55,15 @@ std::optional<u8> TargetIdOf(const SDOConfig* virtualDisk, PropertyId from) {
 }
 
 std::optional<u8> TargetIdOn(u32 ctrlId, const SDOConfig* virtualDisk, PropertyId from) {
-    return BelongsElsewhere(ctrlId, virtualDisk) ? std::nullopt : TargetIdOf(virtualDisk, from);
+    if (BelongsElsewhere(ctrlId, virtualDisk) || IsNoDrive(virtualDisk)) return std::nullopt;
+    return TargetIdOf(virtualDisk, from);
 }
 
 std::optional<DriveTarget> DriveTargetOf(const SDOConfig* virtualDisk, PropertyId from) {
     const std::optional<u32> ctrlId = FindU32(virtualDisk, SSPROP_CONTROLLERNUM_U32);
-    const std::optional<u8> targetId = TargetIdOf(virtualDisk, from);
-    if (!ctrlId || !targetId) return std::nullopt;
+    const std::optional<u8> targetId =
+        ctrlId ? TargetIdOn(*ctrlId, virtualDisk, from) : std::nullopt;
+    if (!targetId) return std::nullopt;
     return DriveTarget{*ctrlId, *targetId};
 }
 

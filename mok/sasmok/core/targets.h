@@ -33,6 +33,8 @@ std::optional<u32> CommonControllerOf(SetList disks);
 
 // A virtual disk holds its target id twice, as its drive number and as its device id.
 std::optional<u8> TargetIdOf(const SDOConfig* virtualDisk, PropertyId from = SSPROP_DEVICEID_U32);
+
+// For a set that the host passes. A span child is no drive of its own, and names none.
 std::optional<u8> TargetIdOn(u32 ctrlId, const SDOConfig* virtualDisk,
                              PropertyId from = SSPROP_DEVICEID_U32);
 std::optional<DriveTarget> DriveTargetOf(const SDOConfig* virtualDisk,

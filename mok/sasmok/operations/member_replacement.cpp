@@ -96,8 +96,9 @@ bool IsBeingCopied(u32 ctrlId, u16 deviceId) {
 
 u32 sasSetMemberReplace(_mokmulti* inp) {
     const std::optional<Replacement> disks = ReplacementIn(inp);
-    if (!disks)
+    if (!disks) {
         return PostOutcome(__func__, SS_EVENT_COMMAND_FAILED, SS_STATUS_FAILED, nullptr, inp);
+    }
     return RunAndComplete(__func__, SS_ALERT_COPYBACK_STARTED, SetIn(inp->param2), inp,
                           [&] { return StartCopyback(*disks); });
 }

@@ -7,12 +7,17 @@
 namespace sasmok {
 namespace {
 
+// A spare that has taken a member's place may keep its mark.
+bool IsIdleSpare(const SDOConfig* disk) {
+    const u32 attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32);
+    return (attributes & ATTRIB_DISK_DEDICATED_SPARE) && !(attributes & ATTRIB_DISK_MEMBER);
+}
+
 // All members are sliced alike. The store also lists the dedicated spares, which are not.
 OwnedSet FirstMemberOf(const SDOConfig* virtualDisk) {
     if (!virtualDisk) return nullptr;
     for (const SDOConfig* disk : StoreList(virtualDisk, SS_OBJ_ARRAY_DISK)) {
-        const u32 attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32);
-        if (!(attributes & ATTRIB_DISK_DEDICATED_SPARE)) return Clone(disk);
+        if (!IsIdleSpare(disk)) return Clone(disk);
     }
     return nullptr;
 }

@@ -84,6 +84,7 @@ u32 CancelCheck(Exchange&, LogicalDrive& drive) {
 
 u32 StartInitialization(Exchange& x, LogicalDrive& drive) {
     if (x.request.cmdParam.bytes[0] > SL_INIT_FULL) return MFI_STAT_INVALID_PARAMETER;
+    if (drive.config.params.characteristics.isEPD) return MFI_STAT_WRONG_STATE;
     if (const u32 busy = BusyStatusOf(drive)) return busy;
     if (drive.config.params.state == MR_LD_STATE_OFFLINE) return MFI_STAT_LD_NOT_OPTIMAL;
     drive.progress = {.active = {.fgi = 1}};
