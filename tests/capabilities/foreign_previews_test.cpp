@@ -11,6 +11,7 @@ namespace {
 using testing::AllOf;
 using testing::Each;
 using testing::ElementsAre;
+using testing::Field;
 using testing::IsEmpty;
 using testing::SizeIs;
 
@@ -213,10 +214,29 @@ TEST_F(ForeignPreviews, NoMarkOutlivesThePreviewThatMadeIt) {
 TEST_F(ForeignPreviews, AnotherControllersDisksAreLeftAlone) {
     Boot(One(R"("count": 2, "drives": [{}],
                 "foreign": [{"virtualDisks": [{"level": "RAID0", "drives": 1}]}])"));
+    const auto onlyToTheSecond = Each(Field(&RecordedRequest::ctrlId, 1u));
+    Preview(0);
     const Set other = rig.Disk(0, 0);
-    Preview(1);
+
+    EXPECT_THAT(Disks(63, 0xFF00, 1).results, IsEmpty());
+    EXPECT_THAT(Preview(1).Of(SSPROP_CONTROLLERNUM_U32), ElementsAre(1));
+    EXPECT_THAT(rig.Requests(), onlyToTheSecond);
     EXPECT_EQ(rig.Disk(0, 0), other);
     EXPECT_THAT(Disks(63, 0xFF00, 1).Of(SSPROP_CONTROLLERNUM_U32), ElementsAre(1));
+    EXPECT_THAT(rig.Requests(), onlyToTheSecond);
+}
+
+TEST_F(ForeignPreviews, MarkingADiskUndoesNoOtherUpdate) {
+    Boot(example);
+    const Set spare = rig.Disk(0, 11);
+    rig.Plant(SS_OBJ_ARRAY_DISK, spare.With({{SSPROP_PROGRESS_U32, 10}}));
+    // The global spare is marked after the last disk has been read.
+    rig.controller(0).Before(RequestMatch(SL_GET_PD_INFO).OnTarget(23), [&](const auto&) {
+        rig.Plant(SS_OBJ_ARRAY_DISK, spare.With({{SSPROP_PROGRESS_U32, 20}}));
+    });
+    Preview();
+    EXPECT_THAT(rig.Disk(0, 11),
+                HasProperties({{SSPROP_IS_FOREIGN_GHS_U32, 1}, {SSPROP_PROGRESS_U32, 20}}));
 }
 
 TEST_F(ForeignPreviews, AConfiguredVirtualDiskIsListedWhenPartOfItIsForeign) {
@@ -292,6 +312,15 @@ TEST_F(ForeignPreviews, BeyondTheControllersLimitTheConfigurationsAreReadOneByOn
     Boot(machine("2"));
     EXPECT_THAT(Preview().results, AllOf(SizeIs(3), Each(HasProperties({{SSPROP_VD_COUNT_U32, 2}})),
                                          Each(Lacks({SSPROP_FOREIGN_VD_COUNT_U32}))));
+}
+
+TEST_F(ForeignPreviews, AConfiguredVirtualDiskIsListedOnceThoughEveryViewHoldsIt) {
+    Boot(One(R"("limits": {"maxLDs": 2}, "drives": [{"count": 5}],
+        "virtualDisks": [{"level": "RAID1", "members": [0, 1], "spares": [2]}],
+        "foreign": [{"count": 2, "virtualDisks": [{"level": "RAID0", "drives": 1}]}])"));
+    rig.controller(0).Change(
+        [](Controller& controller) { FindDrive(controller, 2)->foreign = true; });
+    EXPECT_THAT(Preview().Of(SSPROP_FOREIGN_IMPORT_REASON_U32), ElementsAre(2256, 0, 0));
 }
 
 TEST_F(ForeignPreviews, MoreThan256VirtualDisksAreTooMany) {
@@ -409,7 +438,8 @@ TEST_F(ForeignPreviews, WhenAnAllocationFailsTheAnswerIsWholeOrAFailure) {
             ClearFaults();
             // When it is the last post that fails, only the return value can tell.
             ASSERT_EQ(answer.status.value_or(272), answer.returned);
-            if (answer.returned != 0) continue;
+            if (answer.returned == 272) continue;
+            ASSERT_EQ(answer.returned, 0u);
             ASSERT_EQ(answer.results, whole.results);
             ASSERT_EQ(rig.Objects(SS_OBJ_ARRAY_DISK), marked);
         }

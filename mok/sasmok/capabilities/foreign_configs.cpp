@@ -1,5 +1,6 @@
 // The list of foreign virtual disks and orphans.
 #include <algorithm>
+#include <set>
 
 #include "sasmok/capabilities/chunked_answer.h"
 #include "sasmok/capabilities/foreign_marks.h"
@@ -24,6 +25,7 @@ struct Preview {
     ChunkedAnswer& answer;
     u32 nextNumber = kFirstNumber;
     u32 nextSpanNumber = kFirstSpanNumber;
+    std::set<const MR_LD_CONFIG*> listedOwn;  // every view holds the configured virtual disks
 };
 
 // The disks that make a configured virtual disk partly foreign if they are foreign.
@@ -111,6 +113,7 @@ bool ListVirtualDisks(Preview& preview, const ConfigView& view) {
     for (const MR_LD_CONFIG& config : LogicalDrives(view)) {
         const MR_LD_CONFIG* own = ConfiguredCounterpart(preview.foreign, config);
         if (own && !IsPartiallyForeign(preview.foreign.ctrlId, view, config, *own)) continue;
+        if (own && !preview.listedOwn.insert(own).second) continue;
 
         const u32 number = preview.nextNumber++;
         if (number > kLastVirtualDiskNumber || preview.answer.IsCutOff()) break;

@@ -17,7 +17,15 @@ void RequireMemory(u32 storeStatus) {
     if (storeStatus == SS_STATUS_NO_MEMORY) throw std::bad_alloc();
 }
 
-void Store(const SDOConfig* disk) { RequireMemory(RalInsertObject(disk, nullptr)); }
+// Only the marks: progress is stored without our lock, so the rest of `disk` may be out of date.
+void StoreMarks(const SDOConfig* disk) {
+    const OwnedSet update = NewSet({{SSPROP_OBJECT_TYPE_U32, SS_OBJ_ARRAY_DISK},
+                                    {SSPROP_OWNER_PLUGIN_U32, SS_OWNER_SAS_PLUGIN}});
+    CopyKeys(disk, update.get());
+    Copy(disk, update.get(), SSPROP_ASSOCIATED_LD_COUNT_U32);
+    for (const PropertyId id : kMarks) Copy(disk, update.get(), id);
+    RequireMemory(RalInsertObject(update.get(), nullptr));
+}
 
 // An orphan lists its own number, but does not count it.
 std::vector<u32> NumbersOf(const SDOConfig* disk) {
@@ -57,7 +65,7 @@ void MarkedDisks::ClearMarks() {
         RequireMemory(RemoveStoredProperties(disk, kMarks));
         for (const PropertyId id : kMarks) Remove(disk, id);
         PutU32(disk, SSPROP_ASSOCIATED_LD_COUNT_U32, 0);
-        Store(disk);
+        StoreMarks(disk);
     }
 }
 
@@ -69,7 +77,7 @@ void MarkedDisks::MarkMember(u16 deviceId, u32 number, u64 stateAfterImport) {
     PutU32List(disk, SSPROP_ASSOCIATED_LD_LIST_U32, numbers);
     PutU32(disk, SSPROP_ASSOCIATED_LD_COUNT_U32, static_cast<u32>(numbers.size()));
     PutU64(disk, SSPROP_STATE_AFTER_IMPORT_U64, stateAfterImport);
-    Store(disk);
+    StoreMarks(disk);
 }
 
 void MarkedDisks::MarkDedicatedSpare(u16 deviceId, u32 number, u64 stateAfterImport) {
@@ -83,7 +91,7 @@ void MarkedDisks::MarkGlobalSpare(u16 deviceId) {
     SDOConfig* disk = Entry(deviceId);
     if (!disk) return;
     PutU32(disk, SSPROP_IS_FOREIGN_GHS_U32, 1);
-    Store(disk);
+    StoreMarks(disk);
 }
 
 void MarkedDisks::MarkOrphan(u16 deviceId, u32 number) {
@@ -91,7 +99,7 @@ void MarkedDisks::MarkOrphan(u16 deviceId, u32 number) {
     if (!disk) return;
     PutU32List(disk, SSPROP_ASSOCIATED_LD_LIST_U32, {&number, 1});
     PutU64(disk, SSPROP_STATE_AFTER_IMPORT_U64, SS_STATE_FOREIGN);
-    Store(disk);
+    StoreMarks(disk);
 }
 
 bool IsInForeignVirtualDisk(const SDOConfig* disk) {

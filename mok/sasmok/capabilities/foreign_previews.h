@@ -8,8 +8,8 @@
 
 namespace sasmok {
 
-// Lists the foreign virtual disks, their spans and the orphan disks, each under a number that holds
-// until the next such query, and marks the stored disks with those numbers.
+// Lists the foreign virtual disks, their spans and the orphan disks, each under a number, and marks
+// the stored disks with those numbers. The marks hold until the next such query or disk walk.
 u32 sasGetcapsForeignConfigs(_mokmulti* inp);
 
 // Lists the members, or the dedicated spares, that are marked with the number in `param1`. When

@@ -11,17 +11,17 @@
 namespace sasmok {
 namespace {
 
+// Lack of memory must not pass for a refusal. Some refusals leave the preview without a view, and
+// the members of sound virtual disks would then be shown as orphans.
 bool Succeeded(const char* what, u32 status) {
+    if (status == SS_STATUS_NO_MEMORY) throw std::bad_alloc();
     if (status != MFI_STAT_OK) DebugPrint("SASMOK:sasGetcaps: %s failed with %u", what, status);
     return status == MFI_STAT_OK;
 }
 
-// Some refusals leave the preview without a view. Lack of memory must not pass for one of them,
-// or the members of sound virtual disks would be shown as orphans.
 u32 AddView(ForeignViews* foreign, u8 index) {
     ConfigView view;
     const u32 status = ReadConfigAfterImport(foreign->ctrlId, index, &view);
-    if (status == SS_STATUS_NO_MEMORY) throw std::bad_alloc();
     if (Succeeded("reading the view", status)) foreign->views.push_back(std::move(view));
     return status;
 }

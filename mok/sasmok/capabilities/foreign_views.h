@@ -1,7 +1,7 @@
 // What a controller says about its foreign configurations and disks.
 //
 // A view is the configuration as it would be after an import, so it also holds the virtual disks
-// that are configured already.
+// that are configured already. A request that lacks memory throws std::bad_alloc.
 #pragma once
 
 #include <optional>
