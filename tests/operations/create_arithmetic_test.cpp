@@ -97,7 +97,6 @@ TEST(LevelPlan, ThereIsNoneWithoutDataDisksOrBeyondTheRecords) {
         Asking(SS_RAID50, 66, 33),
         Asking(SS_RAID60, 8, 2),
         Uneven(4, {}),
-        Uneven(5, {2, 2}),
         Uneven(4, {4, 0}),
         Uneven(4, {3, 1}),
         Uneven(6, {4, 4}),

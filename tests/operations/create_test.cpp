@@ -211,6 +211,7 @@ TEST_F(CreateVirtualDisk, AnImpossibleLayoutSendsNoAddition) {
         {Level(SS_RAID6), {3, 4, 5}},
         {Level(0x8), {3, 4}},
         {Level(SS_RAID10), {3, 4, 5, 6}},
+        {lists(2, {2, 2}), {3, 4, 5, 6, 7}},
         {lists(2, {2, 4}), {3, 4, 5, 6}},
         {lists(3, {2, 2}), {3, 4, 5, 6}},
         {lists(2, {2, 258}), {3, 4, 5, 6}},

@@ -73,6 +73,7 @@ std::optional<LevelRequest> ReadLevelRequest(const CreateRequest& request,
         .sizeModel = MODELS_CREATE_SIZE_FROM_DISK_INFO.Contains(request.model),
         .enhancedRaid10 = U32OrZero(request.controller, SSPROP_CTRL_RAIDLEVEL_1E0_RLQ0_U32) != 0};
     if (HasUnevenSpans(request, level)) {
+        if (asked.diskCount % 2 != 0) return Refuse(request, "exit, CallStorelib returns 0");
         // Existing arrays are offered with or without the firmware's layout, and have their own.
         asked.unevenSpans =
             existing.empty() ? GetSpanLayoutFromVDConfig(request.settings) : LengthsOf(existing);

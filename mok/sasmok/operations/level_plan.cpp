@@ -12,7 +12,7 @@ constexpr u32 kMirrorPair = 2;
 constexpr u32 kShortestParitySpan = 3;
 constexpr u32 kLongestChosenParitySpan = 16;
 
-// No even number of disks divides these into few enough spans.
+// These divide into no equal spans but pairs, of which there would be too many.
 constexpr u32 kRaid10CountsBuiltAsRaid1E[] = {22, 26};
 
 u32 ParityDisks(u8 primary) {
@@ -49,7 +49,6 @@ LevelPlan EvenSpans(u32 level, u8 primary, u32 spans, u32 spanLength) {
 std::optional<LevelPlan> Raid10Spans(const LevelRequest& request) {
     const u32 disks = request.diskCount;
     if (request.unevenSpans) {
-        if (disks % kMirrorPair != 0) return std::nullopt;
         return LevelPlan{.level = SS_RAID10,
                          .PRL = MR_PRL_RAID1E,
                          .spanLengths = *request.unevenSpans,
