@@ -26,7 +26,7 @@ int Complain(const std::exception& error, int exitCode) {
 void Receive(Stage& stage, const Report& report) {
     for (const Notification& next : stage.rig.TakeNotifications()) {
         report.notification(next);
-        if (next.IsCompletion()) stage.offered = next.Results();
+        for (const Set& result : next.Results()) stage.offered.push_back(result);
     }
 }
 

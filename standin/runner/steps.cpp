@@ -1,6 +1,7 @@
 #include "standin/runner/steps.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "standin/controllers/description.h"
 #include "standin/runner/values.h"
@@ -59,7 +60,7 @@ struct Sending {
     }
 
     void operator()(Stage& stage, const Report& report) const {
-        ArgumentReader reader(&stage.rig, stage.offered);
+        ArgumentReader reader(&stage.rig, std::exchange(stage.offered, {}));
         const Argument first = in ? reader.Read(*in) : DefaultIn(command);
         const Argument second = out ? reader.Read(*out) : DefaultOut(command);
         const u32 status = stage.rig.Send(command, first, second);

@@ -12,7 +12,7 @@ namespace standin {
 // What the steps are played on.
 struct Stage {
     Rig& rig;
-    std::vector<Set> offered;  // the results of the latest command that completed
+    std::vector<Set> offered;  // the results of the last command, from all its chunks
 };
 
 // Throws JsonError for an unexpected status, and for an object that is not stored or not offered.

@@ -10,8 +10,7 @@ using testing::SizeIs;
 using Ids = std::vector<u32>;
 
 // Virtual disk 0 is of 600 GB disks and has spare 4. Virtual disk 1 is of 900 GB disks and has
-// spare
-// 5. Disk 6 is a global spare, and the rest are free.
+// spare 5. Disk 6 is a global spare, and the rest are free.
 constexpr char kMachine[] = R"({"controllers": [{}, {
     "flags": {"allowSSDMixInLD": false, "allowMixSSDHDDInLD": false},
     "enclosures": [{"drives": [

@@ -199,5 +199,22 @@ TEST_F(FirmwareReport, ALostChunkFailsIt) {
     EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(272)));
 }
 
+TEST_F(FirmwareReport, EndsOnceAndLeaksNothingWhicheverAllocationIsRefused) {
+    BootWithShelf(OldDisks(2));
+    const Set controller = rig.Controller(0);
+    for (u64 nth = 1, injected = 1; injected != 0; ++nth) {
+        rig.Forget();
+        ClearFaults();
+        FailAllocation(nth);
+        const u32 status = Ask(controller);
+        injected = FaultsInjected();
+        EXPECT_THAT(status, testing::AnyOf(0u, 272u)) << nth;
+        // Only when the queue itself refuses is there no completion.
+        const size_t completions = rig.Notifications().size();
+        EXPECT_TRUE(completions == 1 || (completions == 0 && status == 272)) << nth;
+    }
+    ClearFaults();
+}
+
 }  // namespace
 }  // namespace standin

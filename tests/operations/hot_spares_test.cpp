@@ -208,6 +208,51 @@ TEST_F(HotSpares, TheResultOfACreateServesAsTheVirtualDiskAndPassesOnItsStatus) 
     EXPECT_THAT(Spares(), ElementsAre(kGlobalSpare, kDedicatedSpare, 6, 7));
 }
 
+TEST_F(HotSpares, AProposedSpareIsAssignedWithWhatTheCreateReturned) {
+    const std::vector free{Disk(6), Disk(7)};
+    const Set owner = rig.Controller(1);
+    const Set wanted{
+        {SSPROP_RAIDLEVEL_U32, SS_RAID1}, {SSPROP_RULES_U32, 1}, {SSPROP_PROPOSE_DHS_U32, 1}};
+    ASSERT_EQ(Send(mokcmds::Get_VD_Configs, {.param0 = free,
+                                             .param1 = 2,
+                                             .param2 = wanted,
+                                             .param3 = owner,
+                                             .param8 = CommandSet(SS_CMD_CREATE_VIRTUAL_DISK)}),
+              0u);
+    const Set layout = rig.Notifications().at(0).Results().at(0);
+    const Set spare = layout.Sets(SSPROP_DEDICATED_HOTSPARE_LIST).at(0);
+
+    ASSERT_EQ(Send(mokcmds::MPCreate_VD,
+                   {.param0 = PointerTo(layout.With({{SSPROP_CONTROLLERNUM_U32, 1}})),
+                    .param1 = 0,
+                    .param2 = free,
+                    .param3 = 2,
+                    .param4 = owner}),
+              0u);
+    const Set created = rig.Notifications().back().payload;
+
+    EXPECT_EQ(Dedicate({spare}, created), 0u);
+    ASSERT_THAT(Changes(), ElementsAre(Request(SL_MAKE_HOTSPARE, 8)));
+    EXPECT_EQ(Changes()[0].sent, Record({0, 0, 0, 0, 0x5, 0, 0, 1, 3, 0}));
+    EXPECT_EQ(StoredRole(8), 0x100u);
+    for (const RecordedRequest& read : rig.Requests(SL_GET_PD_LIST)) EXPECT_EQ(read.ctrlId, 1u);
+}
+
+TEST_F(HotSpares, TheRediscoveryReachesTheSparesController) {
+    EXPECT_EQ(Dedicate({Disk(6)}, Set{{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 3}}), 0u);
+    EXPECT_EQ(StoredRole(6), 0x100u);
+
+    // Without its object, the completion could not say which controller that is.
+    const Set disk = Disk(7);
+    const Set drive = rig.VirtualDisk(1, 3);
+    FailCall(HostCall::SetClone, 1);
+    EXPECT_EQ(MakeGlobal(disk), 272u);
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(272)));
+    FailCall(HostCall::SetClone, 1);
+    EXPECT_EQ(Dedicate({disk}, drive), 272u);
+    EXPECT_THAT(Spares(), ElementsAre(kGlobalSpare, kDedicatedSpare, 6));
+}
+
 TEST_F(HotSpares, AReleasedDedicatedSpareIsAlertedOnTheVirtualDiskItServed) {
     const Set served{{SSPROP_GLOBAL_CONTROLLERNUM_U32, 1}, {SSPROP_LOGICAL_DRIVE_NUMBER_U32, 0}};
     EXPECT_EQ(Release({Disk(kGlobalSpare), Disk(kDedicatedSpare)}), 0u);
@@ -279,6 +324,7 @@ TEST_F(HotSpares, ABadCommandSendsNothing) {
                       dedicated(disk, nullptr),
                       dedicated(Disk(7), drive),
                       dedicated(disk.Without({SSPROP_DEVICEID_U32}), drive),
+                      dedicated(disk.Without({SSPROP_CONTROLLERNUM_U32}), drive),
                       dedicated(disk.With({{SSPROP_CONTROLLERNUM_U32, 0}}), drive),
                       dedicated(disk, drive.Without({SSPROP_LOGICAL_DRIVE_NUMBER_U32})),
                       dedicated(disk, drive.With({{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 259}})),

@@ -139,6 +139,13 @@ TEST_F(Runner, AStepThatGoesWrongEndsTheRun) {
          "steps[1].in.param0.stored: no stored object has these keys"},
         {R"({"send": 40, "in": {"param2": {"disksOf": {"offered": {}}}}})",
          "steps[1].in.param2.disksOf.offered: no offered result has these keys"},
+        // An offer does not outlast the next command, even one that has no answer.
+        {R"({"send": "Discover"},
+            {"send": "Get_HS_Configs", "expect": 0, "in": {
+                "param0": {"allStored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_ARRAY_DISK"}},
+                "param1": 1, "param8": {"SSPROP_SUB_COMMAND_U64": 8}}},
+            {"send": 41, "in": {"offered": {}}}, {"send": 41, "in": {"offered": {}}})",
+         "steps[4].in.offered: no offered result has these keys"},
     };
     for (const auto& [step, message] : cases) {
         const Outcome outcome = Play(AfterInitialize(step + R"(, {"say": "too far"})"));

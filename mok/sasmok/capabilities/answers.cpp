@@ -15,8 +15,9 @@ OwnedSet WithItsLists(Result& result) {
     return std::move(result.set);
 }
 
-bool Submit(const char* function, u32 status, SDOConfig* answer, SDOConfig* command) {
-    if (AenMethodSubmit(SS_EVENT_COMMAND_RESULT, status, answer, command) == 0) return true;
+bool Submit(const char* function, u32 status, SDOConfig* answer, SDOConfig* command,
+            u32 method = SS_EVENT_COMMAND_RESULT) {
+    if (AenMethodSubmit(method, status, answer, command) == 0) return true;
     DebugPrint("SASMOK:%s: AEN Method submit failure", function);
     return false;
 }
@@ -56,12 +57,13 @@ u32 PostWithoutAnswer(const char* function, u32 status, _mokmulti* inp) {
     return Submit(function, status, nullptr, CommandSetOf(inp)) ? status : SS_STATUS_NO_MEMORY;
 }
 
-void PostChunk(const char* function, OwnedSet chunk, _mokmulti* inp) {
+void PostChunk(const char* function, OwnedAnswer chunk, _mokmulti* inp) {
     OwnedSet command = Clone(CommandSetOf(inp));
-    if (!PostMethod(function, SS_EVENT_COMMAND_BUFFER_RECEIVED, SS_STATUS_SUCCESS, std::move(chunk),
-                    command.get())) {
+    if (!Submit(function, SS_STATUS_SUCCESS, chunk.get(), command.get(),
+                SS_EVENT_COMMAND_BUFFER_RECEIVED)) {
         throw std::bad_alloc();
     }
+    HandedOver(chunk);
     HandedOver(command);
 }
 

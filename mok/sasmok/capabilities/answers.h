@@ -27,7 +27,7 @@ u32 PostWithoutAnswer(const char* function, u32 status, _mokmulti* inp);
 
 // Posts one part of a long answer ahead of the last, with a clone of the command set. Throws
 // std::bad_alloc when it cannot, so that an answer with a hole does not end as a success.
-void PostChunk(const char* function, OwnedSet chunk, _mokmulti* inp);
+void PostChunk(const char* function, OwnedAnswer chunk, _mokmulti* inp);
 
 // No layout is possible. The command set is replaced by one that only identifies the command.
 u32 PostNoLayout(const char* function, _mokmulti* inp);

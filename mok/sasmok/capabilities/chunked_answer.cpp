@@ -54,7 +54,7 @@ void ChunkedAnswer::StartChunkWithNewest() {
     std::vector<Result> complete = std::exchange(results_, {});
     results_.push_back(std::move(complete.back()));
     complete.pop_back();
-    PostChunk(function_, OwnedSet(NewAnswer(std::move(complete)).release()), inp_);
+    PostChunk(function_, NewAnswer(std::move(complete)), inp_);
     ++chunks_;
     size_ = openingSize_;
 }

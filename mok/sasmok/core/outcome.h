@@ -32,8 +32,13 @@ constexpr u32 HostStatusOf(u32 firmware, std::span<const Refusal> refusals, u32 
 // made the change must not throw, or the change would be reported as a failure.
 u32 RunAndComplete(const char* function, u32 alert, const SDOConfig* object, _mokmulti* inp,
                    auto&& work) {
-    const u32 status = ContainedStatus(function, work);
-    return PostOutcome(function, alert, status, TryClone(object), inp);
+    // Cloned first: without its object, the method would refresh controller 0 and lose its alert.
+    OwnedSet clone;
+    const u32 status = ContainedStatus(function, [&] {
+        clone = Clone(object);
+        return work();
+    });
+    return PostOutcome(function, alert, status, std::move(clone), inp);
 }
 
 }  // namespace sasmok

@@ -36,19 +36,19 @@ bool MayBelongTo(u32 ctrlId, const SDOConfig* virtualDisk) {
     return GetGlobalControllerNumber(ctrlId, &number) == SS_STATUS_SUCCESS && number == *named;
 }
 
-// None when a disk has no id, or is named twice.
+// None when a disk is not named in full, or is named twice.
 std::optional<std::vector<u16>> DistinctDeviceIds(SetList disks) {
     std::vector<u16> ids;
     for (const SDOConfig* disk : disks) {
-        const std::optional<u16> id = DeviceIdOf(disk);
-        if (!id) return std::nullopt;
-        DebugPrint("SASMOK:sasSetHotSpare: Device id obtained is %u", *id);
-        if (std::ranges::count(ids, *id) != 0) {
+        const std::optional<DiskTarget> target = DiskTargetOf(disk);
+        if (!target) return std::nullopt;
+        DebugPrint("SASMOK:sasSetHotSpare: Device id obtained is %u", target->deviceId);
+        if (std::ranges::count(ids, target->deviceId) != 0) {
             DebugPrint(
                 "SASMOK:sasSetHotSpare: exit, duplicate device ids found for physical disks");
             return std::nullopt;
         }
-        ids.push_back(*id);
+        ids.push_back(target->deviceId);
     }
     return ids;
 }
@@ -137,9 +137,9 @@ u32 WithStatusOfCreate(u32 status, const SDOConfig* virtualDisk) {
     return *ofCreate;
 }
 
-u32 Complete(u32 alert, u32 status, const SDOConfig* virtualDisk, _mokmulti* inp) {
-    return PostOutcome(kFunction, alert, WithStatusOfCreate(status, virtualDisk),
-                       TryClone(virtualDisk), inp);
+// The completion's object says, by its global number, which controller is rediscovered.
+const SDOConfig* ObjectToPost(const SDOConfig* virtualDisk, SetList disks) {
+    return Has(virtualDisk, SSPROP_GLOBAL_CONTROLLERNUM_U32) ? virtualDisk : disks.front();
 }
 
 u32 Refuse(_mokmulti* inp) {
@@ -158,7 +158,10 @@ u32 SetDedicatedSpares(_mokmulti* inp) {
     const SDOConfig* virtualDisk = SetIn(inp->param1);
     const std::optional<SetList> offered = SetsIn(inp->param0, inp->param2);
     if (!virtualDisk || !offered) return Refuse(inp);
-    if (offered->empty()) return Complete(SS_ALERT_NONE, SS_STATUS_SUCCESS, virtualDisk, inp);
+    if (offered->empty()) {
+        return RunAndComplete(kFunction, SS_ALERT_NONE, virtualDisk, inp,
+                              [&] { return WithStatusOfCreate(SS_STATUS_SUCCESS, virtualDisk); });
+    }
 
     const SetList disks = offered->first(std::min(offered->size(), kMostDedicatedSpares));
     std::optional<Assignment> assignment;
@@ -167,7 +170,9 @@ u32 SetDedicatedSpares(_mokmulti* inp) {
 
     const u32 alert =
         IsFitAsDedicated(disks.back()) ? SS_ALERT_DEDICATED_HOT_SPARE_ASSIGNED : SS_ALERT_NONE;
-    return Complete(alert, Assign(*assignment, CommandSetOf(inp)), virtualDisk, inp);
+    return RunAndComplete(kFunction, alert, ObjectToPost(virtualDisk, disks), inp, [&] {
+        return WithStatusOfCreate(Assign(*assignment, CommandSetOf(inp)), virtualDisk);
+    });
 }
 
 }  // namespace sasmok

@@ -144,10 +144,10 @@ OwnedSet RecordOf(const HDD_Requiring_FWUpdate& update) {
     return record;
 }
 
-OwnedSet ChunkOf(std::span<const HDD_Requiring_FWUpdate> updates) {
+OwnedAnswer ChunkOf(std::span<const HDD_Requiring_FWUpdate> updates) {
     std::vector<OwnedSet> records;
     for (const HDD_Requiring_FWUpdate& update : updates) records.push_back(RecordOf(update));
-    OwnedSet chunk = NewSet();
+    OwnedAnswer chunk(NewSet().release());
     PutSets(chunk.get(), SSPROP_FW_REPORT_LIST_SDO, std::move(records));
     return chunk;
 }
@@ -156,7 +156,7 @@ u32 PostReport(std::span<const HDD_Requiring_FWUpdate> rest, _mokmulti* inp) {
     for (; rest.size() >= hdd_rpt::MAXDRIVES; rest = rest.subspan(hdd_rpt::MAXDRIVES)) {
         PostChunk(kFunction, ChunkOf(rest.first(hdd_rpt::MAXDRIVES)), inp);
     }
-    return PostAnswer(kFunction, OwnedAnswer(ChunkOf(rest).release()), inp);
+    return PostAnswer(kFunction, ChunkOf(rest), inp);
 }
 
 u32 Report(_mokmulti* inp) {
