@@ -118,6 +118,18 @@ TEST_F(CacheQuery, TheRulesDecideWhichDisksQualify) {
     }
 }
 
+TEST_F(CacheQuery, AnExistingArrayIsNeverTakenForACache) {
+    EXPECT_FALSE(Offer(Disks({5, 6}), kWideWindow));
+    EXPECT_THAT(rig.Requests(SL_GET_LD_INFO), IsEmpty()) << "a member starts no group";
+
+    std::vector<Set> disks = Disks({5, 6, 3});
+    disks[0].Put(SSPROP_ATTRIBUTES_MASK_U32, 0);
+    const Set offer = Offer(disks, kWideWindow);
+    EXPECT_THAT(rig.Requests(SL_GET_LD_INFO), ElementsAre(Request(SL_GET_LD_INFO, 0)));
+    EXPECT_THAT(IdsIn(offer), ElementsAre(3));
+    EXPECT_EQ(offer[SSPROP_PROTOCOL_MASK_U32], 0x80);
+}
+
 TEST_F(CacheQuery, APcieGroupReplacesTheProtocolsBeforeIt) {
     const Set sas = rig.Disk(0, 1);
     const Set pcie = rig.Disk(0, 2).With({{SSPROP_BUS_PROTOCOL_U32, SS_BUS_PCIE}});

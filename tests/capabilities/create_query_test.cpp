@@ -56,28 +56,31 @@ TEST_F(CreateQuery, AResultDescribesItsLayout) {
 
 TEST_F(CreateQuery, TheRulesChooseWhetherDisksAreSorted) {
     Start(EQUAL_SPANS_MODEL, kEightUnsorted);
+    controller = controller.With({{SSPROP_RAIDLEVEL_MASK_U32, ~0U},
+                                  {SSPROP_MIN_NUMBER_OF_DISKS_R1E_U32, 3},
+                                  {SSPROP_MAX_NUMBER_OF_DISKS_R1E_U32, 3}});
     const Offers sorted = {{SS_RAID0, 100 * GiB, {4}},
                            {SS_RAID1, 100 * GiB, {4, 5}},
                            {SS_RAID5, 200 * GiB, {4, 5, 6}},
                            {SS_RAID6, 200 * GiB, {4, 5, 6, 7}},
                            {SS_RAID10, 200 * GiB, {4, 5, 6, 7}},
                            {SS_RAID50, 400 * GiB, {4, 5, 6, 7, 2, 3}},
-                           {SS_RAID60, 600 * GiB, {4, 5, 6, 7, 2, 3, 1, 0}}};
+                           {SS_RAID60, 600 * GiB, {4, 5, 6, 7, 2, 3, 1, 0}},
+                           {SS_RAID1E, 150 * GiB, {4, 5, 6}}};
     const Offers asGiven = {{SS_RAID0, 400 * GiB, {0}},
                             {SS_RAID1, 200 * GiB, {2, 3}},
                             {SS_RAID5, 200 * GiB, {4, 5, 6}},
                             {SS_RAID6, 200 * GiB, {4, 5, 6, 7}},
                             {SS_RAID10, 300 * GiB, {2, 3, 4, 5}},
                             {SS_RAID50, 600 * GiB, {0, 1, 2, 3, 4, 5}},
-                            {SS_RAID60, 600 * GiB, {0, 1, 2, 3, 4, 5, 6, 7}}};
-    constexpr u32 kLevels = ~SS_RAID1E;
+                            {SS_RAID60, 600 * GiB, {0, 1, 2, 3, 4, 5, 6, 7}},
+                            {SS_RAID1E, 300 * GiB, {0, 1, 2}}};
     for (const u32 rules : {0, 1, 2, 3}) {
-        EXPECT_EQ(Ask(Level(kLevels, {{SSPROP_RULES_U32, rules}})), rules < 2 ? sorted : asGiven)
-            << rules;
+        EXPECT_EQ(Ask({{SSPROP_RULES_U32, rules}}), rules < 2 ? sorted : asGiven) << rules;
     }
 
     std::ranges::reverse(disks);
-    EXPECT_EQ(Ask(Level(kLevels)), sorted) << "equal sizes go by slot";
+    EXPECT_EQ(Ask({}), sorted) << "equal sizes go by slot";
 }
 
 TEST_F(CreateQuery, TheRulesChooseBetweenWholeDisksAndTheirFreeSpace) {
@@ -163,6 +166,36 @@ TEST_F(CreateQuery, AnUnevenRaid10ListsTheFirmwaresSpans) {
     EXPECT_THAT(Ask(Level(SS_RAID10, ten)), IsEmpty());
 }
 
+TEST_F(CreateQuery, AnExistingUnevenRaid10ListsAllItsSpansButNeedsNone) {
+    Start(UNEVEN_SPANS_MODEL, R"({"count": 6, "size": "100 GiB"})",
+          R"({"level": "RAID10", "slots": [5, 0, 4, 1, 3, 2], "size": "150 GiB"})");
+    const std::vector<Set> results = Results(Level(SS_RAID10));
+    ASSERT_THAT(results, ElementsAre(HasProperties(
+                             {{SSPROP_SPANCOUNT_LIST_U32, std::vector<u32>{3}},
+                              {SSPROP_SPANLENGTH_LIST_U32, std::vector<u32>{2, 2, 2}},
+                              {SSPROP_MIRRORID_LIST_U32, std::vector<u32>{1, 1, 3, 3, 5, 5}}})));
+    EXPECT_EQ(OfferOf(results[0]), (Offer{SS_RAID10, 150 * GiB, {5, 0, 4, 1, 3, 2}}));
+
+    rig.controller(0).Refuse(MR_DCMD_LD_GET_SPAN_LIST, MFI_STAT_INVALID_PARAMETER);
+    EXPECT_THAT(Results(Level(SS_RAID10)),
+                ElementsAre(HasProperties({{SSPROP_SIZE_U64, 150 * GiB},
+                                           {SSPROP_SPANCOUNT_LIST_U32, std::vector<u32>{0}}})));
+}
+
+TEST_F(CreateQuery, OnlyTheControllerOfTheDisksIsAsked) {
+    const auto with = [](const std::string& level) {
+        return R"({"enclosures": [{"drives": [{"count": 4, "size": "100 GiB"}]}], "virtualDisks":
+                   [{"level": ")" +
+               level + R"(", "drives": 4, "size": "60 GiB"}]})";
+    };
+    Start(with("RAID5") + ", " + with("RAID10"));
+    controller = rig.Controller(1);
+    disks = {rig.Disk(1, 0), rig.Disk(1, 1), rig.Disk(1, 2), rig.Disk(1, 3)};
+    EXPECT_EQ(Ask(Level(SS_RAID5 | SS_RAID10)), (Offers{{SS_RAID10, 140 * GiB, {0, 1, 2, 3}}}));
+    EXPECT_THAT(rig.Requests(), AllOf(testing::Contains(Request(MR_DCMD_LD_GET_SPAN_LIST)),
+                                      testing::Each(testing::Field(&RecordedRequest::ctrlId, 1U))));
+}
+
 TEST_F(CreateQuery, ARaid1EThatCannotBeBuiltIsAnsweredWithARaid10) {
     Start(UNEVEN_SPANS_MODEL, R"({"count": 4, "size": "100 GiB"})");
     EXPECT_THAT(Results(Level(SS_RAID1E)),
@@ -187,6 +220,19 @@ TEST_F(CreateQuery, IntelligentMirroringChoosesTheSpansForTheDisksItKeeps) {
 
     EXPECT_THAT(Results(all.With(Level(SS_RAID0 | SS_RAID5))), IsEmpty());
     EXPECT_THAT(rig.Requests(MR_DCMD_LD_GET_SPAN_LIST), IsEmpty());
+}
+
+TEST_F(CreateQuery, IntelligentMirroringPairsTheDisksOfTwoEnclosures) {
+    for (const char* connector : {"0", "1"}) {
+        Start(std::string(R"({"model": "0x1F0B", "flags": {"supportMoreThan8Phys": false,
+            "supportEnclEnumeration": false, "supportMultipath": false}, "enclosures": [
+            {"drives": [{"count": 3, "size": "100 GiB", "deviceId": 10}]},
+            {"drives": [{"count": 2, "size": "100 GiB", "deviceId": 20}], "connector": )") +
+              connector + "}]}");
+        ASSERT_EQ(disks.back()[SSPROP_CHANNEL_U32], std::stoi(connector));
+        EXPECT_EQ(Ask(Mirroring()), (Offers{{SS_RAID10, 200 * GiB, {10, 20, 11, 21}}}))
+            << connector;
+    }
 }
 
 TEST_F(CreateQuery, IntelligentMirroringThatKeepsTooFewDisksForASpanHasNoResult) {
@@ -287,10 +333,11 @@ TEST_F(CreateQuery, RunningOutOfMemoryNeverGivesAPartialAnswer) {
             const u32 status = rig.Send(mokcmds::Get_VD_Configs, Question(request));
             if (FaultsInjected() == 0) break;
             EXPECT_THAT(status, testing::AnyOf(0U, 272U)) << nth;
-            for (const Notification& answer : rig.TakeNotifications()) {
-                if (answer.status == 0U) {
-                    EXPECT_EQ(answer.Results(), whole) << nth;
-                }
+            const std::vector<Notification> answers = rig.TakeNotifications();
+            EXPECT_THAT(answers, SizeIs(1)) << nth;
+            for (const Notification& answer : answers) {
+                EXPECT_EQ(answer.Results(), answer.status == 0U ? whole : std::vector<Set>())
+                    << nth;
             }
         }
         ClearFaults();

@@ -129,6 +129,11 @@ TEST_F(ExistingArray, IsNotOfferedWhenNothingMayBeAddedToIt) {
     EXPECT_FALSE(offered());
 
     start();
+    controller.Put(SSPROP_CTRL_MIN_CREATE_DISK_SIZE_U64, u64{0});
+    disks[2].Put(SSPROP_LARGESTCONTIGUOUSFREESPACE_U64, u64{0});
+    EXPECT_FALSE(offered());
+
+    start();
     EXPECT_FALSE(offered({{SSPROP_SIZE_U64, 199 * GiB}}));
     EXPECT_FALSE(offered({{SSPROP_MIN_DRIVES_U32, 4}}));
     EXPECT_FALSE(offered({{SSPROP_MIN_OS_DRIVE_SIZE_U64, 1}, {SSPROP_MAX_OS_DRIVE_SIZE_U64, GiB}}));

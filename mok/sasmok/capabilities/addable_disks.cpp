@@ -3,7 +3,9 @@
 #include "platform/host/disk_masks.h"
 #include "sasmok/capabilities/disk_groups.h"
 #include "sasmok/capabilities/spare_rules.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/property_sets.h"
+#include "sasmok/properties/free_space.h"
 
 namespace sasmok {
 namespace {
@@ -37,12 +39,6 @@ bool InSamePlace(const SDOConfig* a, const SDOConfig* b) {
 }
 
 }  // namespace
-
-MemberKinds KindsWithSectorOf(const SDOConfig* disk) {
-    MemberKinds kinds = KindsOf(disk);
-    if (kinds.sector == 0) kinds.sector = SMALL_SECTOR_SIZE;
-    return kinds;
-}
 
 bool isADiskNonRaid(const SDOConfig* disk, bool checkSpares) {
     return HasAttribute(disk, ATTRIB_DISK_NON_RAID) ||

@@ -18,9 +18,6 @@ struct MemberRequirements {
     bool protectionInformation = false;
 };
 
-// A disk that names no sector size has small sectors.
-MemberKinds KindsWithSectorOf(const SDOConfig* disk);
-
 // With `checkSpares`, a hot spare is of as little use as a non-RAID disk.
 bool isADiskNonRaid(const SDOConfig* disk, bool checkSpares);
 

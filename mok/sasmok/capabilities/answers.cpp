@@ -47,7 +47,8 @@ OwnedAnswer NewAnswer(std::vector<Result> results) {
 
 u32 PostAnswer(const char* function, OwnedAnswer answer, _mokmulti* inp) {
     if (!Submit(function, SS_STATUS_SUCCESS, answer.get(), CommandSetOf(inp))) {
-        return SS_STATUS_NO_MEMORY;
+        answer.reset();  // which may leave room for the completion
+        return PostWithoutAnswer(function, SS_STATUS_NO_MEMORY, inp);
     }
     HandedOver(answer);
     return SS_STATUS_SUCCESS;
@@ -75,7 +76,9 @@ u32 PostNoLayout(const char* function, _mokmulti* inp) {
     for (const PropertyId id : kCommandIdentity) Copy(command, identity.get(), id);
 
     // Until the answer is queued, the command set is the host's and must stay as it is.
-    if (!Submit(function, SS_STATUS_SUCCESS, nullptr, identity.get())) return SS_STATUS_NO_MEMORY;
+    if (!Submit(function, SS_STATUS_SUCCESS, nullptr, identity.get())) {
+        return PostWithoutAnswer(function, SS_STATUS_NO_MEMORY, inp);
+    }
     inp->param8 = identity.release();
     SMSDOConfigFree(command);
     return SS_STATUS_SUCCESS;

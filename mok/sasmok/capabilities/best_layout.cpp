@@ -26,7 +26,7 @@ u32 OrderForMirroring(_DISKGROUP* group, const SDOConfig* controller, u32 offere
     shape = MirrorShape(controller, group->entries());
     if (shape.Disks() == 0) return SS_STATUS_ERROR;
     // A shape never takes more disks than it was chosen for.
-    group->arraydisklist.resize(std::min(shape.Disks(), group->entries()));
+    group->arraydisklist.resize(shape.Disks());
     bounds->spansize = shape.spanLength;
     bounds->spansizespecified = true;
     return SS_STATUS_SUCCESS;

@@ -1,6 +1,7 @@
 #include "sasmok/capabilities/cache_candidates.h"
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/log.h"
 
 namespace sasmok {
@@ -14,14 +15,13 @@ bool PassesFilters(const SDOConfig* disk, u32 protocolFilter, u32 mediaFilter) {
 }
 
 bool IsUsableAsFree(const SDOConfig* disk, u32 rules) {
-    const bool normal = U32OrZero(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL;
     const u64 state = U64OrZero(disk, SSPROP_STATE_U64);
     if (CountsWholeDisks(rules)) {
-        return normal && (state & (SS_STATE_READY | SS_STATE_ONLINE | SS_STATE_REBUILDING));
+        return U32OrZero(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL &&
+               (state & (SS_STATE_READY | SS_STATE_ONLINE | SS_STATE_REBUILDING));
     }
-    const u32 attributes = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32);
-    return !(attributes & ATTRIB_DISK_ANY_SPARE) &&
-           (normal || (attributes & ATTRIB_DISK_NOT_CERTIFIED)) && (state & SS_STATE_READY);
+    return !HasAttribute(disk, ATTRIB_DISK_ANY_SPARE) && IsHealthy(disk) &&
+           (state & SS_STATE_READY);
 }
 
 // None for a disk that belongs in no group.
@@ -48,8 +48,7 @@ DiskGroups SortGroupsEC(SetList disks, const _BOUNDS& bounds, u32 protocolFilter
             DebugPrint("SASMOK:SortGroupsEC: throwing out drive at index0=%u", index);
             continue;
         }
-        const bool member = U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_MEMBER;
-        AddToGroup(&groups, *id, disk, /*mayStart=*/!member);
+        AddToGroup(&groups, *id, disk, /*mayStart=*/!HasAttribute(disk, ATTRIB_DISK_MEMBER));
     }
     DescribeGroups(&groups, mix);
     return groups;

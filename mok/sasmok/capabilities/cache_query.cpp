@@ -4,6 +4,8 @@
 #include "sasmok/capabilities/answers.h"
 #include "sasmok/capabilities/cache_candidates.h"
 #include "sasmok/capabilities/capacity.h"
+#include "sasmok/capabilities/layout_question.h"
+#include "sasmok/core/attributes.h"
 
 namespace sasmok {
 namespace {
@@ -29,7 +31,7 @@ bool AreKnownRules(u32 rules) {
 // Whatever the rules, the disks are sorted and offer their free space.
 u32 GetBoundsEC(const SDOConfig* parameters, _BOUNDS* bounds, const SDOConfig* controller) {
     Limits limits{.mindrives = 1, .maxdrives = kMostCacheDisks};
-    if (U32OrZero(controller, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_CTRL_SSD_CACHE) {
+    if (HasAttribute(controller, ATTRIB_CTRL_SSD_CACHE)) {
         limits.minsize = kSmallestCache;
         limits.maxsize = kLargestCache;
     }
@@ -46,6 +48,7 @@ void AddToMasks(const _DISKGROUP& group, Offer* offer) {
     if (group.media <= MEDIA_HDD_AND_SSD) offer->mediaMask |= group.media;
 }
 
+// An array fits only at its own level, and GetRAIDLevel calls none a cache: so far none is offered.
 std::optional<Offer> FirstExistingArray(const DiskGroups& groups, const _BOUNDS& bounds) {
     for (const _DISKGROUP& group : groups) {
         if (IsFreeGroup(group.id)) continue;
@@ -96,18 +99,15 @@ OwnedAnswer AnswerOf(const Offer& offer, const _BOUNDS& bounds) {
 }  // namespace
 
 u32 sasGetcapsCreateEC(_mokmulti* inp) {
-    const std::optional<SetList> disks = inp->param0 ? SetsIn(inp->param0, inp->param1) : SetList{};
-    const SDOConfig* parameters = SetIn(inp->param2);
-    const SDOConfig* controller = SetIn(inp->param3);
-    if (!disks || !parameters || !controller) {
-        return PostWithoutAnswer(kFunction, SS_STATUS_FAILED, inp);
-    }
+    const std::optional<LayoutQuestion> question = LayoutQuestionIn(inp);
+    if (!question) return PostWithoutAnswer(kFunction, SS_STATUS_FAILED, inp);
+
     _BOUNDS bounds;
-    if (const u32 status = GetBoundsEC(parameters, &bounds, controller)) {
+    if (const u32 status = GetBoundsEC(question->parameters, &bounds, question->controller)) {
         return LogExit(kFunction, status);
     }
     return Answering(kFunction, inp, [&] {
-        const Offer offer = ProcessDisksEC(*disks, parameters, bounds);
+        const Offer offer = ProcessDisksEC(question->disks, question->parameters, bounds);
         if (offer.capacity.disks.empty()) return PostNoLayout(kFunction, inp);
         return PostAnswer(kFunction, AnswerOf(offer, bounds), inp);
     });

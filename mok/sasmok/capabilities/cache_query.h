@@ -5,9 +5,8 @@
 
 namespace sasmok {
 
-// `param0` and `param1` are the candidate disks and their count, `param2` the parameters and
-// `param3` the controller. The answer has a single result, labelled RAID0. A request that breaks a
-// bound returns SS_STATUS_BAD_BOUNDS and posts nothing.
+// `inp` holds a LayoutQuestion. The answer has a single result, labelled RAID0. A request that
+// breaks a bound returns SS_STATUS_BAD_BOUNDS and posts nothing.
 u32 sasGetcapsCreateEC(_mokmulti* inp);
 
 }  // namespace sasmok

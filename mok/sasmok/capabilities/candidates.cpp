@@ -1,6 +1,7 @@
 #include "sasmok/capabilities/candidates.h"
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/one_of.h"
 

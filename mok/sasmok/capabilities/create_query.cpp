@@ -4,6 +4,7 @@
 #include "sasmok/capabilities/answers.h"
 #include "sasmok/capabilities/best_layout.h"
 #include "sasmok/capabilities/candidates.h"
+#include "sasmok/capabilities/layout_question.h"
 #include "sasmok/capabilities/selection.h"
 #include "sasmok/capabilities/spare_proposal.h"
 #include "sasmok/models/capabilities.h"
@@ -50,14 +51,10 @@ u32 Read(const SDOConfig* set, PropertyId id) {
     return value.value_or(0);
 }
 
-std::optional<Query> QueryIn(const _mokmulti* inp) {
-    const std::optional<SetList> disks = inp->param0 ? SetsIn(inp->param0, inp->param1) : SetList{};
-    const SDOConfig* parameters = SetIn(inp->param2);
-    const SDOConfig* controller = SetIn(inp->param3);
-    if (!disks || !parameters || !controller) return std::nullopt;
-
+Query QueryOf(const LayoutQuestion& question) {
+    const auto& [disks, parameters, controller] = question;
     const std::optional<u32> levels = FindU32(parameters, SSPROP_RAIDLEVEL_U32);
-    return Query{.disks = *disks,
+    return Query{.disks = disks,
                  .parameters = parameters,
                  .controller = controller,
                  .levels = levels ? *levels : Read(controller, SSPROP_RAIDLEVEL_MASK_U32),
@@ -157,15 +154,16 @@ u32 Answer(const Query& query, _mokmulti* inp) {
 }  // namespace
 
 u32 sasGetcapsCreate(_mokmulti* inp) {
-    const std::optional<Query> query = QueryIn(inp);
-    if (!query) return PostWithoutAnswer(kFunction, SS_STATUS_FAILED, inp);
+    const std::optional<LayoutQuestion> question = LayoutQuestionIn(inp);
+    if (!question) return PostWithoutAnswer(kFunction, SS_STATUS_FAILED, inp);
 
+    const Query query = QueryOf(*question);
     constexpr u32 kAnyLockKey = ATTRIB_CTRL_SECURITY_CAPABLE | ATTRIB_CTRL_LOCK_KEY_PRESENT;
-    if (query->filter.secureflag != 0 && !(query->attributes & kAnyLockKey)) {
+    if (query.filter.secureflag != 0 && !(query.attributes & kAnyLockKey)) {
         DebugPrint("SASMOK:sasGetcapsCreate: the controller cannot secure a virtual disk");
         return SS_STATUS_ERROR;
     }
-    return Answering(kFunction, inp, [&] { return Answer(*query, inp); });
+    return Answering(kFunction, inp, [&] { return Answer(query, inp); });
 }
 
 }  // namespace sasmok

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/log.h"
+#include "sasmok/core/sasutil.h"
 #include "sasmok/core/targets.h"
 #include "sasmok/properties/free_space.h"
 
@@ -60,10 +62,10 @@ bool ReadExistingArray(_DISKGROUP* group) {
 }
 
 void NoteKinds(_DISKGROUP* group, PDMixCapability mix) {
-    const MemberKinds first = KindsOf(group->arraydisklist.front());
+    const MemberKinds first = KindsWithSectorOf(group->arraydisklist.front());
     group->protocol = first.protocol;
     group->media = first.media;
-    group->sector = first.sector != 0 ? first.sector : SMALL_SECTOR_SIZE;
+    group->sector = first.sector;
     if (mix == MIX_NOTHING) return;
     for (const SDOConfig* disk : group->arraydisklist) {
         const MemberKinds kinds = KindsOf(disk);
@@ -83,22 +85,9 @@ std::optional<u32> FreeGroupId(const MemberKinds& disk, PDMixCapability mix) {
     return static_cast<u32>(row->idByMixCapability[mix]);
 }
 
-MemberKinds KindsOf(const SDOConfig* disk) {
-    return {U32OrZero(disk, SSPROP_BUS_PROTOCOL_U32), U32OrZero(disk, SSPROP_MEDIA_TYPE_U32),
-            U32OrZero(disk, SSPROP_SECTOR_SIZE_U32)};
-}
-
 bool IsHealthy(const SDOConfig* disk) {
     return U32OrZero(disk, SSPROP_STATUS_U32) == SS_HEALTH_NORMAL ||
            HasAttribute(disk, ATTRIB_DISK_NOT_CERTIFIED);
-}
-
-std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk) {
-    std::vector<SDOConfig*> partitions = PartitionRecords(disk);
-    std::erase_if(partitions, [](const SDOConfig* partition) {
-        return U32OrZero(partition, SSPROP_OBJECT_TYPE_U32) != SS_OBJ_PARTITION;
-    });
-    return partitions;
 }
 
 PDMixCapability MixCapabilityFor(SetList disks) {

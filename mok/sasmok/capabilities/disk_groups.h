@@ -7,7 +7,6 @@
 
 #include "sasmok/capabilities/bounds.h"
 #include "sasmok/capabilities/uneven_spans.h"
-#include "sasmok/core/attributes.h"
 #include "sasmok/core/slots.h"
 #include "sasmok/properties/config_queries.h"
 
@@ -43,14 +42,8 @@ constexpr bool IsFreeGroup(u32 id) { return id >= static_cast<u32>(-15); }
 // None for a kind of disk from which nothing can be built.
 std::optional<u32> FreeGroupId(const MemberKinds& disk, PDMixCapability mix);
 
-// What the disk's set says; 0 where it says nothing.
-MemberKinds KindsOf(const SDOConfig* disk);
-
 // An uncertified disk counts: it never reports a normal status, however well it is.
 bool IsHealthy(const SDOConfig* disk);
-
-// The records stay the disk's.
-std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk);
 
 // Asks the controller of the first disk. MIX_NOTHING when that fails.
 PDMixCapability MixCapabilityFor(SetList disks);

@@ -43,8 +43,9 @@ struct Goal {
 
     Selection Capped(Selection selection) const {
         const u64 cap = bounds.userlength != 0 ? bounds.userlength : bounds.maxsize;
-        if (IsMetBy(selection) && !TakesWholeDisks())
+        if (IsMetBy(selection) && !TakesWholeDisks()) {
             selection.size = std::min(selection.size, cap);
+        }
         return selection;
     }
 };

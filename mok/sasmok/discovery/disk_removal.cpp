@@ -2,6 +2,7 @@
 
 #include "platform/host/disk_masks.h"
 #include "platform/storelib/physical_disk.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/store.h"
 #include "sasmok/sasmok.h"
@@ -47,7 +48,7 @@ constexpr PropertyId kIdentityAndSpace[] = {
 };
 
 bool StoredWithAttribute(const SDOConfig* keys, u32 attribute) {
-    return (U32OrZero(Retrieve(keys).get(), SSPROP_ATTRIBUTES_MASK_U32) & attribute) != 0;
+    return HasAttribute(Retrieve(keys).get(), attribute);
 }
 
 void RemoveOutdatedProperties(const SDOConfig* keys, u64 state) {

@@ -1,6 +1,7 @@
 #include "sasmok/discovery/enclosure_walk.h"
 
 #include "platform/host/controller_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/state_word.h"
@@ -52,7 +53,7 @@ u32 Classify(SDOConfig* enclosure) {
 // On a multipath pair, but reached over one path only.
 bool LacksSecondPath(const DeviceWalk& walk, const MR_PD_ADDRESS& address, u32 port) {
     if (address.sasAddr[0] != 0 && address.sasAddr[1] != 0) return false;
-    return U32OrZero(walk.Channel(port), SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_CHANNEL_MULTIPATH;
+    return HasAttribute(walk.Channel(port), ATTRIB_CHANNEL_MULTIPATH);
 }
 
 // Its place is in its keys, so a recabled or renumbered enclosure would otherwise be there twice.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/disk_masks.h"
+#include "sasmok/core/attributes.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/discovery/policy_rules.h"
@@ -13,9 +14,8 @@ namespace {
 
 u32 CountDisksWith(u32 attribute, const SDOConfig* parent, u32* count) {
     const StoreList disks(parent, SS_OBJ_ARRAY_DISK);
-    *count = static_cast<u32>(std::ranges::count_if(disks, [=](const SDOConfig* disk) {
-        return (U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & attribute) != 0;
-    }));
+    *count = static_cast<u32>(std::ranges::count_if(
+        disks, [=](const SDOConfig* disk) { return HasAttribute(disk, attribute); }));
     return disks.status();
 }
 

@@ -36,11 +36,11 @@ u32 UnspannedRaid1ELevel(const MR_LD_PARAMETERS& params, u32 model) {
 }
 
 std::optional<MemberKinds> PublishedKinds(const SDOConfig* set) {
-    const u32 protocol = U32OrZero(set, SSPROP_BUS_PROTOCOL_U32);
-    const u32 media = U32OrZero(set, SSPROP_MEDIA_TYPE_U32);
-    const std::optional<u32> sector = FindU32(set, SSPROP_SECTOR_SIZE_U32);
-    if (protocol == 0 || media == 0 || !sector) return std::nullopt;
-    return MemberKinds{protocol, media, *sector};
+    const MemberKinds kinds = KindsOf(set);
+    if (kinds.protocol == 0 || kinds.media == 0 || !FindU32(set, SSPROP_SECTOR_SIZE_U32)) {
+        return std::nullopt;
+    }
+    return kinds;
 }
 
 // Some firmware calls every SATA drive a hard disk.
@@ -110,6 +110,17 @@ u32 GetRAIDLevel(const MR_LD_PARAMETERS& params, u32 controllerModel) {
         return level == SS_RAID1E ? UnspannedRaid1ELevel(params, controllerModel) : level;
     }
     return 0;
+}
+
+MemberKinds KindsOf(const SDOConfig* disk) {
+    return {U32OrZero(disk, SSPROP_BUS_PROTOCOL_U32), U32OrZero(disk, SSPROP_MEDIA_TYPE_U32),
+            U32OrZero(disk, SSPROP_SECTOR_SIZE_U32)};
+}
+
+MemberKinds KindsWithSectorOf(const SDOConfig* disk) {
+    MemberKinds kinds = KindsOf(disk);
+    if (kinds.sector == 0) kinds.sector = SMALL_SECTOR_SIZE;
+    return kinds;
 }
 
 MemberKinds GetVirtualDiskProtocol(const SDOConfig* virtualdisk) {

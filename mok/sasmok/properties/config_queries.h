@@ -67,6 +67,12 @@ struct MemberKinds {
     friend bool operator==(const MemberKinds&, const MemberKinds&) = default;
 };
 
+// What a disk's set says; 0 where it says nothing.
+MemberKinds KindsOf(const SDOConfig* disk);
+
+// The same, but a disk that names no sector size has small sectors.
+MemberKinds KindsWithSectorOf(const SDOConfig* disk);
+
 // From the set, else from its stored copy, else from the members themselves.
 MemberKinds GetVirtualDiskProtocol(const SDOConfig* virtualdisk);
 

@@ -104,6 +104,14 @@ std::vector<SDOConfig*> PartitionRecords(const SDOConfig* disk) {
     return records;
 }
 
+std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk) {
+    std::vector<SDOConfig*> partitions = PartitionRecords(disk);
+    std::erase_if(partitions, [](const SDOConfig* partition) {
+        return U32OrZero(partition, SSPROP_OBJECT_TYPE_U32) != SS_OBJ_PARTITION;
+    });
+    return partitions;
+}
+
 OwnedSet NewPartition(u32 type, Extent extent) {
     OwnedSet partition = NewSet({{SSPROP_OBJECT_TYPE_U32, type}});
     PutU64(partition.get(), SSPROP_OFFSET_U64, extent.offset);

@@ -14,6 +14,9 @@ namespace sasmok {
 // The records of the disk's list, as far as its count goes. They stay the disk's.
 std::vector<SDOConfig*> PartitionRecords(const SDOConfig* disk);
 
+// Those of them that are not free.
+std::vector<SDOConfig*> UsedPartitions(const SDOConfig* disk);
+
 // A record of type SS_OBJ_PARTITION or SS_OBJ_FREE_PARTITION that names no drive yet.
 OwnedSet NewPartition(u32 type, Extent extent);
 
