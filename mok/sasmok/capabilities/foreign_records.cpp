@@ -32,7 +32,10 @@ void PutCondition(SDOConfig* record, VirtualDiskHealth health, u32 reason) {
 
 void PutNumberList(SDOConfig* record, u32 number, std::span<const ForeignSpan> children) {
     std::string list = std::to_string(number);
-    for (const ForeignSpan& child : children) list += ":" + std::to_string(child.number);
+    for (const ForeignSpan& child : children) {
+        list += ':';
+        list += std::to_string(child.number);
+    }
     PutPadded(record, SSPROP_LD_NUMBER_LIST_STRING, list, kNumberListField);
 }
 
