@@ -1,9 +1,9 @@
 #include "sasmok/capabilities/sasgetcaps.h"
 
 #include "sasmok/capabilities/create_query.h"
-#include "sasmok/capabilities/spare_candidates.h"
-#include "sasmok/capabilities/reconfiguration.h"
 #include "sasmok/capabilities/foreign_previews.h"
+#include "sasmok/capabilities/reconfiguration.h"
+#include "sasmok/capabilities/spare_candidates.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/slots.h"
 

@@ -16,8 +16,8 @@ inline constexpr u32 CREATABLE_LEVELS[] = {SS_RAID0,  SS_RAID1,  SS_RAID5,  SS_R
 struct LevelRequest {
     u32 level = 0;  // an SS_RAID bit
     u32 diskCount = 0;
-    u64 size = 0;        // of the virtual disk, in bytes
-    u32 spanLength = 0;  // 0 leaves the choice to us
+    u64 size = 0;                                 // of the virtual disk, in bytes
+    u32 spanLength = 0;                           // 0 leaves the choice to us
     std::optional<std::vector<u32>> unevenSpans;  // a RAID10's disks in each span
 
     // The controller.

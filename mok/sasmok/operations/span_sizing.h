@@ -13,7 +13,7 @@ struct SpanRules {
     u8 PRL = MR_PRL_RAID0;
     u8 stripeSize = 0;  // 2^stripeSize blocks; below 64
     u32 sectorSize = 0;
-    u64 smallestDrive = 0;  // bytes; a rest that could not hold this much is not left over
+    u64 smallestDrive = 0;       // bytes; a rest that could not hold this much is not left over
     std::optional<u64> minsize;  // blocks of the smallest disk, if the firmware was asked
 
     bool takesWhatIsFree = false;  // in place of a size

@@ -168,7 +168,8 @@ u32 CheckArray(const Controller& controller, const Addition& addition, const MR_
     }
     const Array* existing = FindArray(controller.configuration, array.arrayRef);
     if (!existing) return CheckNewArray(controller, addition, array);
-    const bool same = existing->blocks == array.size && existing->members == ArrayFrom(array).members;
+    const bool same =
+        existing->blocks == array.size && existing->members == ArrayFrom(array).members;
     return same ? MFI_STAT_OK : MFI_STAT_INVALID_PARAMETER;
 }
 
