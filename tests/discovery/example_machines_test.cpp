@@ -140,21 +140,25 @@ TEST_F(ExampleMachines, TheLargeOne) {
     }
 }
 
-TEST_F(ExampleMachines, ASecondDiscoverKeepsEveryObjectAndSaysNothing) {
-    for (const char* name : {"server", "adapters", "multipath", "modular", "large", "foreign"}) {
-        SCOPED_TRACE(name);
-        const Machine machine = ExampleMachine(name + std::string(".json"));
-        ASSERT_EQ(Boot(machine), 0u);
-        const std::vector<TreeNode> first = rig.Tree();
-        rig.Forget();
+// One machine a test: under the sanitizers the large machine alone takes a while.
+class SecondDiscover : public ExampleMachines, public testing::WithParamInterface<const char*> {};
 
-        for (u32 number = 0; number < machine.controllers.size(); ++number) {
-            EXPECT_EQ(rig.Discover(number).status, 0u);
-        }
-        ExpectSameTree(first);
-        EXPECT_THAT(rig.Notifications(), IsEmpty());
+TEST_P(SecondDiscover, KeepsEveryObjectAndSaysNothing) {
+    const Machine machine = ExampleMachine(GetParam() + std::string(".json"));
+    ASSERT_EQ(Boot(machine), 0u);
+    const std::vector<TreeNode> first = rig.Tree();
+    rig.Forget();
+
+    for (u32 number = 0; number < machine.controllers.size(); ++number) {
+        EXPECT_EQ(rig.Discover(number).status, 0u);
     }
+    ExpectSameTree(first);
+    EXPECT_THAT(rig.Notifications(), IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ExampleMachines, SecondDiscover,
+                         testing::Values("server", "adapters", "multipath", "modular", "large",
+                                         "foreign"));
 
 TEST_F(ExampleMachines, FaultsFoundAtStartUpAreReportedOnce) {
     Machine machine = ExampleMachine("server.json");
