@@ -81,8 +81,8 @@ TEST(ReplayedEvents, BecomeTheAlertOfTheirClassAndCode) {
         {Personality(4), 0x98E, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.event.code << " class "
-                                        << static_cast<int>(c.event.cl.eventClass));
+        SCOPED_TRACE(testing::Message()
+                     << c.event.code << " class " << static_cast<int>(c.event.cl.eventClass));
         const sasmok::ReplayedEvent replayed = sasmok::ReplayedEventAlert(c.event, c.certified);
         EXPECT_EQ(replayed.alert, c.alert);
         if (c.alert) {
@@ -99,17 +99,17 @@ TEST(LiveEvents, GoToTheTranslatorOfTheirLocaleByValue) {
         Translator translator;
     };
     const Case cases[] = {
-        {73, 1, Translator::Ld},          {73, 65, Translator::Ld},
-        {91, 2, Translator::Pd},          {91, 18, Translator::Pd},
-        {91, 66, Translator::Pd},         {164, 4, Translator::Enclosure},
-        {164, 6, Translator::Enclosure},  {144, 8, Translator::Bbu},
-        {144, 72, Translator::Bbu},       {223, 16, Translator::Sas},
-        {44, 32, Translator::Ctrl},       {44, 96, Translator::Ctrl},
-        {4, 64, Translator::Config},      {44, 128, Translator::Cluster},
-        {617, 32, Translator::Ctrl},      {619, 2, Translator::Ctrl},
-        {621, 1, Translator::Ctrl},       {325, 3, Translator::Ctrl},
-        {296, 0x21, Translator::Ld},      {323, 0, Translator::Ld},
-        {326, 0xFFFF, Translator::Ld},    {91, 0x22, Translator::None},
+        {73, 1, Translator::Ld},         {73, 65, Translator::Ld},
+        {91, 2, Translator::Pd},         {91, 18, Translator::Pd},
+        {91, 66, Translator::Pd},        {164, 4, Translator::Enclosure},
+        {164, 6, Translator::Enclosure}, {144, 8, Translator::Bbu},
+        {144, 72, Translator::Bbu},      {223, 16, Translator::Sas},
+        {44, 32, Translator::Ctrl},      {44, 96, Translator::Ctrl},
+        {4, 64, Translator::Config},     {44, 128, Translator::Cluster},
+        {617, 32, Translator::Ctrl},     {619, 2, Translator::Ctrl},
+        {621, 1, Translator::Ctrl},      {325, 3, Translator::Ctrl},
+        {296, 0x21, Translator::Ld},     {323, 0, Translator::Ld},
+        {326, 0xFFFF, Translator::Ld},   {91, 0x22, Translator::None},
         {44, 0x30, Translator::None},
     };
     for (const Case& c : cases) {

@@ -44,8 +44,8 @@ TEST(PastEvents, AreReportedByClassWithTheirOwnSkips) {
         {Event(44, 9), 0x91E},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.event.code << " class "
-                                        << static_cast<int>(c.event.cl.eventClass));
+        SCOPED_TRACE(testing::Message()
+                     << c.event.code << " class " << static_cast<int>(c.event.cl.eventClass));
         const auto past = sasmok::PastEventAlert(c.event, c.certified);
         ASSERT_EQ(past.has_value(), c.alert.has_value());
         if (!past) continue;

@@ -32,8 +32,8 @@ TEST(ReplayPlan, FollowsTheLibraryAndTheWindowSinceTheLastClearOrStop) {
         std::optional<u32> fetchFrom;
     };
     const auto log = [](u32 newest, u32 clear, u32 shutdown) {
-        return MR_EVT_LOG_INFO{.newestSeqNum = newest, .clearSeqNum = clear,
-                               .shutdownSeqNum = shutdown};
+        return MR_EVT_LOG_INFO{
+            .newestSeqNum = newest, .clearSeqNum = clear, .shutdownSeqNum = shutdown};
     };
     const Case cases[] = {
         {Library::Storelib, false, log(600, 0, 500), 601, {}},
@@ -78,7 +78,8 @@ class Registration : public InternalsTest {
         ASSERT_EQ(Boot(machine, {.settings = Settings(replay)}), 0u);
         BeforeRequest(SL_REGISTER_AEN, [this](const RecordedRequest& request) {
             const std::lock_guard lock(mutex_);
-            const auto* input = static_cast<const SL_REG_AEN_INPUT_T*>(request.record.cmdParam.pointer);
+            const auto* input =
+                static_cast<const SL_REG_AEN_INPUT_T*>(request.record.cmdParam.pointer);
             inputs_.emplace_back(request.library, *input);
         });
         rig.Forget();
@@ -144,10 +145,11 @@ TEST_F(Registration, EachLibraryRegistersItsControllersFromTheirReplayPoint) {
     BootWith(kLibraries);
     EXPECT_EQ(StartMonitoring(), 0u);
 
-    EXPECT_THAT(Registered(), ElementsAre(std::pair{Library::Storelib, std::vector{std::pair{0u, 40u}}},
-                                          std::pair{Library::StorelibIr, std::vector{std::pair{kIr, 1u}}},
-                                          std::pair{Library::StorelibIr2, std::vector{std::pair{kIr2, 551u}}},
-                                          std::pair{Library::StorelibIt, std::vector{std::pair{kIt, 10u}}}));
+    EXPECT_THAT(Registered(),
+                ElementsAre(std::pair{Library::Storelib, std::vector{std::pair{0u, 40u}}},
+                            std::pair{Library::StorelibIr, std::vector{std::pair{kIr, 1u}}},
+                            std::pair{Library::StorelibIr2, std::vector{std::pair{kIr2, 551u}}},
+                            std::pair{Library::StorelibIt, std::vector{std::pair{kIt, 10u}}}));
     // The second IR controller is not one that reports events, so it has no window either.
     EXPECT_THAT(Windows(), ElementsAre(std::tuple{0u, 42u, 40u}, std::tuple{kIr, 0u, 1u},
                                        std::tuple{kIr2, 600u, 551u}, std::tuple{kIt, 9u, 10u}));
@@ -213,7 +215,8 @@ TEST_F(Registration, ALongBacklogIsFetchedApartTwoSecondsLaterAndTheLogCleared) 
                     112, 0, 6, 0, 0, 0, 0, 10, 0, 0, 0, 0, 63]}]}}]})");
     HoldEvents();
     ASSERT_EQ(StartMonitoring(), 0u);
-    EXPECT_THAT(Registered(), ElementsAre(std::pair{Library::Storelib, std::vector{std::pair{0u, 701u}}}));
+    EXPECT_THAT(Registered(),
+                ElementsAre(std::pair{Library::Storelib, std::vector{std::pair{0u, 701u}}}));
     EXPECT_THAT(rig.Requests(SL_GET_EVENT_DETAILS), IsEmpty());
 
     rig.Advance(std::chrono::seconds(2));

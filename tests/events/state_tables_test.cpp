@@ -86,7 +86,8 @@ TEST(DiskStateTable, GivesEachChangeItsAlertsInOrder) {
 TEST(DiskStateTable, ADedicatedSpareBitWinsOverTheGlobalOne) {
     EXPECT_EQ(sasmok::SpareKindOf(ATTRIB_DISK_DEDICATED_SPARE | ATTRIB_DISK_GLOBAL_SPARE),
               SpareKind::Dedicated);
-    EXPECT_EQ(sasmok::SpareKindOf(ATTRIB_DISK_GLOBAL_SPARE | ATTRIB_DISK_MEMBER), SpareKind::Global);
+    EXPECT_EQ(sasmok::SpareKindOf(ATTRIB_DISK_GLOBAL_SPARE | ATTRIB_DISK_MEMBER),
+              SpareKind::Global);
     EXPECT_EQ(sasmok::SpareKindOf(ATTRIB_DISK_MEMBER), SpareKind::None);
 }
 
@@ -97,10 +98,20 @@ TEST(DriveStateTable, GivesEachChangeItsAlertsInOrder) {
         std::vector<u32> alerts;
     };
     const Case cases[] = {
-        {0, 1, {0x941}},        {0, 2, {0x809}},        {0, 3, {0x849}}, {1, 0, {0x808}},
-        {1, 2, {0x84B, 0x809}}, {1, 3, {0x849, 0x84C}}, {2, 0, {0x808}}, {2, 1, {0x941}},
-        {2, 3, {0x849, 0x84C}}, {3, 0, {0x808}},        {3, 1, {0x941}}, {3, 2, {0x84B, 0x809}},
-        {3, 3, {}},             {0, 7, {}},
+        {0, 1, {0x941}},
+        {0, 2, {0x809}},
+        {0, 3, {0x849}},
+        {1, 0, {0x808}},
+        {1, 2, {0x84B, 0x809}},
+        {1, 3, {0x849, 0x84C}},
+        {2, 0, {0x808}},
+        {2, 1, {0x941}},
+        {2, 3, {0x849, 0x84C}},
+        {3, 0, {0x808}},
+        {3, 1, {0x941}},
+        {3, 2, {0x84B, 0x809}},
+        {3, 3, {}},
+        {0, 7, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.prev << " -> " << c.next);
@@ -173,8 +184,8 @@ TEST_F(StateTranslation, ReadsTheSpareKindFromTheStoredDisk) {
 }
 
 TEST_F(StateTranslation, AnEndedRebuildTakesTheProgressAndALeavingDiskItsMirrorId) {
-    rig.Plant(SS_OBJ_ARRAY_DISK, rig.Disk(0, 0).With({{SSPROP_PROGRESS_U32, 40},
-                                                     {SSPROP_RAID10_MIRRORID_U32, 1}}));
+    rig.Plant(SS_OBJ_ARRAY_DISK,
+              rig.Disk(0, 0).With({{SSPROP_PROGRESS_U32, 40}, {SSPROP_RAID10_MIRRORID_U32, 1}}));
     StateAlerts alerts;
     EXPECT_EQ(sasmok::sasAdiskStateTranslate(DiskChange(0, 0, RBLD, UB), &alerts), 0u);
     EXPECT_FALSE(rig.Disk(0, 0).Has(SSPROP_PROGRESS_U32));

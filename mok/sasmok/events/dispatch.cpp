@@ -166,7 +166,8 @@ void ReportReplayed(const SL_EVENT_DETAIL_T& aen) {
 
 Translator ByOtherLocale(u32 code) {
     if (code == MR_EVT_CTRL_LDS_CACHE_DISCARDED_BY_USER) return Translator::Ctrl;
-    if (IsAmong(code, {MR_EVT_LD_CACHE_DISCARDED, MR_EVT_LD_CACHE_PINNED, MR_EVT_LD_CACHE_DESTAGED})) {
+    if (IsAmong(code,
+                {MR_EVT_LD_CACHE_DISCARDED, MR_EVT_LD_CACHE_PINNED, MR_EVT_LD_CACHE_DESTAGED})) {
         return Translator::Ld;
     }
     return Translator::None;
@@ -199,7 +200,8 @@ bool IsTargetChangedSense(const MR_EVT_DETAIL& event) {
     if (event.argType != MR_EVT_ARGS_CDB_SENSE) return false;
     const auto& argument = event.args.cdbSense;
     const std::span<const u8> sense(argument.sense);
-    const auto codes = DecodeSense(sense.first(std::min<size_t>(argument.senseLength, sense.size())));
+    const auto codes =
+        DecodeSense(sense.first(std::min<size_t>(argument.senseLength, sense.size())));
     return codes && codes->key == SENSE_KEY_UNIT_ATTENTION &&
            codes->asc == ASC_TARGET_CONDITIONS_CHANGED;
 }

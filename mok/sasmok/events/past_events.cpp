@@ -24,8 +24,7 @@ constexpr MR_EVT_CLASS_LOCALE kAllEvents{.locale = MR_EVT_LOCALE_ALL,
                                          .eventClass = MR_EVT_CLASS_DEBUG};
 
 // Information that is not worth an alert.
-constexpr u32 kQuietInformation[] = {MR_EVT_VERSION, MR_EVT_PD_INSERTED_EXT,
-                                     MR_EVT_PD_REMOVED_EXT};
+constexpr u32 kQuietInformation[] = {MR_EVT_VERSION, MR_EVT_PD_INSERTED_EXT, MR_EVT_PD_REMOVED_EXT};
 
 // Warnings that are not worth an alert.
 constexpr u32 kQuietWarnings[] = {MR_EVT_ENCL_FAN_SPEED_CHANGED, MR_EVT_ENCL_BAD_SENSOR};
@@ -73,8 +72,8 @@ std::string CertifiedSetting() {
 
 void Report(u32 cid, std::span<const MR_EVT_DETAIL> events) {
     // Read once, and only when it matters.
-    const bool anyUncertified = std::ranges::count(events, MR_EVT_PD_NOT_CERTIFIED,
-                                                   &MR_EVT_DETAIL::code) > 0;
+    const bool anyUncertified =
+        std::ranges::count(events, MR_EVT_PD_NOT_CERTIFIED, &MR_EVT_DETAIL::code) > 0;
     const std::string certifiedText = anyUncertified ? CertifiedSetting() : std::string();
     for (const MR_EVT_DETAIL& event : events) {
         const std::optional<PastAlert> past = PastEventAlert(event, certifiedText);
@@ -98,8 +97,8 @@ void FetchAndReport(const PAST_EVENT_INFO& past) {
                            .WithParameter(std::bit_cast<u32>(kAllEvents))
                            .Exchange(buffer.bytes());
     if (status != 0) {
-        DebugPrint("SASMOK:GetPastEvents: reading the events of controller %u failed: %u",
-                   past.cid, status);
+        DebugPrint("SASMOK:GetPastEvents: reading the events of controller %u failed: %u", past.cid,
+                   status);
         return;
     }
     const Reply<MR_EVT_LIST> list(std::move(buffer));

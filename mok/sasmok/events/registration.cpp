@@ -90,7 +90,8 @@ void AddController(Walk* walk, u32 ctrlId, u32 model) {
     const ReplayPlan plan = PlanReplay(library, replay, *log);
     slots.input.regAenInfo[slots.input.count++] = {ctrlId, kAllEvents, plan.start};
     const u32 newest = library == Library::StorelibIr ? 0 : log->newestSeqNum;
-    walk->windows.push_back({.controllerId = ctrlId, .lastSeqNum = newest, .regSeqNum = plan.start});
+    walk->windows.push_back(
+        {.controllerId = ctrlId, .lastSeqNum = newest, .regSeqNum = plan.start});
     if (plan.fetchFrom) GetPastEventsStart(ctrlId, *plan.fetchFrom, log->newestSeqNum);
 }
 

@@ -14,7 +14,7 @@ int AenStart(void* context, s32* nextInterval);
 
 // Where a controller's registration starts, and which older events are fetched apart.
 struct ReplayPlan {
-    u32 start;  // the first sequence number that the callback is to bring
+    u32 start;                     // the first sequence number that the callback is to bring
     std::optional<u32> fetchFrom;  // to the newest, when there are too many to replay
 };
 

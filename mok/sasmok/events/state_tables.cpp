@@ -6,8 +6,8 @@
 #include "platform/host/disk_masks.h"
 #include "platform/storelib/physical_disk.h"
 #include "sasmok/core/log.h"
-#include "sasmok/core/state_word.h"
 #include "sasmok/core/sasutil.h"
+#include "sasmok/core/state_word.h"
 #include "sasmok/properties/virtual_disk.h"
 
 namespace sasmok {
