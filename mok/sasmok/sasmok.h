@@ -149,6 +149,10 @@ struct sascache {
     std::atomic<u32> balancedpowersaving = 0;
     std::atomic<bool> patrolAbortFlag = false;  // the host stopped the patrol read
     std::atomic<u8> configLockdown = 0;
+
+    // Scheduler thread only: the monitors that a Start_Monitoring has started, so that a second one
+    // starts none twice. Bits of events/registration.h.
+    u32 startedMonitors = 0;
 };
 
 // Non-NULL from Initialize to Terminate. The entry admits a command only while it is, and

@@ -5,6 +5,7 @@
 #include "sasmok/core/stop_wait.h"
 #include "sasmok/core/store.h"
 #include "sasmok/discovery/methods.h"
+#include "sasmok/events/sasaen.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {
@@ -22,6 +23,8 @@ void FreePacket(void* element) {
 
 void Process(const _AEN_PACKET& packet, bool* terminate, SMEvent** stopEvent) {
     switch (packet.type) {
+        case AEN_PACKET_TYPE_STORELIB:
+            return ProcessSlCallbackEvent(&static_cast<_AEN_STORELIB*>(packet.ptr)->event);
         case AEN_PACKET_TYPE_METHOD:
             return ProcessMethodEvent(static_cast<_AEN_METHOD*>(packet.ptr));
         case AEN_PACKET_TYPE_WORKITEM:

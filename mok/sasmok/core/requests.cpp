@@ -32,6 +32,16 @@ Request& Request::ForRecordVersion(u16 seqNum) {
     return *this;
 }
 
+Request& Request::FromEvent(u32 seqNum) {
+    record_.evtRef = {seqNum};
+    return *this;
+}
+
+Request& Request::WithPointer(void* parameter) {
+    record_.cmdParam.pointer = parameter;
+    return *this;
+}
+
 Request& Request::WithParameter(u32 value) {
     record_.cmdParam.words[0] = value;
     return *this;

@@ -61,7 +61,9 @@ class Request {
     Request& ForDrive(u8 targetId, u16 seqNum = 0);
     Request& ForEnclosure(u16 deviceId);
     Request& ForRecordVersion(u16 seqNum);
+    Request& FromEvent(u32 seqNum);
     Request& WithParameter(u32 value);
+    Request& WithPointer(void* parameter);  // stays the caller's
     Request& WithParameters(u16 first, u16 second);
     Request& WithExtendedConfig();
 

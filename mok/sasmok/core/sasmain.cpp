@@ -11,6 +11,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/state_word.h"
 #include "sasmok/discovery/sasdiscover.h"
+#include "sasmok/events/sasaen.h"
 
 namespace sasmok {
 namespace {
@@ -69,6 +70,7 @@ u32 Dispatch(u32 code, _mokmulti* in, _mokmulti* out) {
     switch (command) {
         case mokcmds::Initialize: return Initialize(out);
         case mokcmds::Discover: return WhenAdmitted([&] { return Discover(in, out); });
+        case mokcmds::Start_Monitoring: return WhenAdmitted([] { return sasStartMonitoring(); });
         case mokcmds::Terminate: return sasExit();
         case mokcmds::Stop_Monitoring: return sasStopMonitoring();
         case mokcmds::StartDebug: return SwitchDebug(true);

@@ -44,8 +44,8 @@ void ProcessSlCallbackEvent(const SL_EVENT_DETAIL_T* aen);
 // block address of those that lead with one.
 MR_EVT_ARG_PD EventDisk(const MR_EVT_DETAIL& event);
 
-// The firmware's text of the event, cut to its field. For a flash-image event, what follows the
-// last "v", when there is one.
+// The firmware's text of the event, cut to its field. For a flash-image event, the text from its
+// last "v" on, when there is one, and otherwise the whole text.
 std::string EventDescription(const MR_EVT_DETAIL& event);
 
 // Disk and enclosure events of an external enclosure that the adapter does not support.
