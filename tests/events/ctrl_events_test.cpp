@@ -143,9 +143,9 @@ TEST_F(CtrlEvents, EachEventRediscoversTheControllerAndThenAlertsIt) {
         } else if (row.code == MR_EVT_CTRL_AUTO_CFG_OPTION) {
             EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(row.alert, kController, {"Off"})));
         } else {
-            const std::vector<std::string> texts =
-                row.described ? std::vector<std::string>{"Controller note"}
-                              : std::vector<std::string>{};
+            const std::vector<std::string> texts = row.described
+                                                       ? std::vector<std::string>{"Controller note"}
+                                                       : std::vector<std::string>{};
             EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(row.alert, kController, texts)));
         }
         EXPECT_EQ(WalkOf(rig.Requests()), row.walk);
@@ -159,9 +159,9 @@ TEST_F(CtrlEvents, EachEventRediscoversTheControllerAndThenAlertsIt) {
 TEST_F(CtrlEvents, AFlashImageIsToldByItsVersionAndADescriptionWithoutOneStaysWhole) {
     Translate(Event(MR_EVT_CTRL_FLASH_IMAGE, "Flash of new firmware image done, v2.130.4"));
     Translate(Event(MR_EVT_CTRL_FLASH_IMAGE, "Flash of firmware done"));
-    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x8DA, kController, {"2.130.4"}),
-                                                 Alert(0x8DA, kController,
-                                                       {"Flash of firmware done"})));
+    EXPECT_THAT(rig.Notifications(),
+                ElementsAre(Alert(0x8DA, kController, {"2.130.4"}),
+                            Alert(0x8DA, kController, {"Flash of firmware done"})));
 }
 
 TEST_F(CtrlEvents, EachLogClearTellsAWaitingStopOnceAndTheCountNeverGoesBelowZero) {
@@ -260,13 +260,12 @@ TEST_F(CtrlEvents, NvmeRepairsNameTheEnclosureAndSlotWhenTheEnclosureIsKnown) {
     // Not found: an enclosure that is not stored, and one of a controller that is not.
     Translate(nvme(MR_EVT_PCIE_NVME_REPAIR_FAILED, 40, 10, known));
     Translate(nvme(MR_EVT_PCIE_NVME_REPAIR_FAILED, 33, 10, known + 77));
-    EXPECT_THAT(rig.Notifications(),
-                ElementsAre(Alert(0x9B6, kController, {"1", "0"}),
-                            Alert(0x9B7, kController, {"2", "1"}),
-                            Alert(0x9B8, kController, {"2", "9"}),
-                            Alert(0x9B9, kController, {"2", "10"}),
-                            Alert(0x9BA, kController, {"2", "65535"}), Alert(0x9B9, kController, {}),
-                            Alert(0x9B9, {}, {})));
+    EXPECT_THAT(
+        rig.Notifications(),
+        ElementsAre(Alert(0x9B6, kController, {"1", "0"}), Alert(0x9B7, kController, {"2", "1"}),
+                    Alert(0x9B8, kController, {"2", "9"}), Alert(0x9B9, kController, {"2", "10"}),
+                    Alert(0x9BA, kController, {"2", "65535"}), Alert(0x9B9, kController, {}),
+                    Alert(0x9B9, {}, {})));
     EXPECT_THAT(rig.Requests(), IsEmpty());
 }
 

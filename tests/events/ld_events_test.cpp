@@ -193,11 +193,11 @@ TEST_F(LdEvents, TheDriveIsFoundWhereverItsArgumentPutsIt) {
         u8 argType;
         size_t offset;  // of the drive in the arguments
     };
-    for (const Case c : {Case{MR_EVT_ARGS_LD, 0}, Case{MR_EVT_ARGS_LD_COUNT, 0},
-                         Case{MR_EVT_ARGS_LD_PROG, 0}, Case{MR_EVT_ARGS_LD_STATE, 0},
-                         Case{MR_EVT_ARGS_LD_PROP, 0}, Case{MR_EVT_ARGS_NONE, 8},
-                         Case{MR_EVT_ARGS_LD_LBA, 8}, Case{MR_EVT_ARGS_LD_STRIP, 8},
-                         Case{MR_EVT_ARGS_LD_LBA_PD_LBA, 16}, Case{MR_EVT_ARGS_PD_LBA_LD, 12}}) {
+    for (const Case c :
+         {Case{MR_EVT_ARGS_LD, 0}, Case{MR_EVT_ARGS_LD_COUNT, 0}, Case{MR_EVT_ARGS_LD_PROG, 0},
+          Case{MR_EVT_ARGS_LD_STATE, 0}, Case{MR_EVT_ARGS_LD_PROP, 0}, Case{MR_EVT_ARGS_NONE, 8},
+          Case{MR_EVT_ARGS_LD_LBA, 8}, Case{MR_EVT_ARGS_LD_STRIP, 8},
+          Case{MR_EVT_ARGS_LD_LBA_PD_LBA, 16}, Case{MR_EVT_ARGS_PD_LBA_LD, 12}}) {
         SCOPED_TRACE(static_cast<int>(c.argType));
         SL_EVENT_DETAIL_T event = Event(MR_EVT_LD_INIT_START_FAST, c.argType, 0);
         const u16 targetId = 1;
@@ -273,8 +273,12 @@ TEST_F(LdEvents, ChangedPropertiesSayWhatChanged) {
         {"renamed", MR_LD_CACHE_READ_ADAPTIVE, 2, {0x8DA}, kObjectVdsDisks},
         {"data", kBefore, 2, {0x897}, kObjectVdsDisks},
         {"data", kBefore, 1, {0x897}, kObjectVdsDisks},
-        {"data", MR_LD_CACHE_READ_ADAPTIVE | MR_LD_CACHE_WRITE_BACK_WITHOUT_BATTERY |
-                     MR_LD_CACHE_WRITE_BACK, 2, {0x892, 0x846, 0x897}, twice},
+        {"data",
+         MR_LD_CACHE_READ_ADAPTIVE | MR_LD_CACHE_WRITE_BACK_WITHOUT_BATTERY |
+             MR_LD_CACHE_WRITE_BACK,
+         2,
+         {0x892, 0x846, 0x897},
+         twice},
         {"data", MR_LD_CACHE_READ_AHEAD, 1, {0x846}, twice},
         {"data", kBefore | 0x02, 1, {0x897}, kObjectVdsDisks},  // write adaptive is not compared
     };
@@ -304,8 +308,9 @@ TEST_F(LdEvents, ACacheDriveNoteIsTakenByTheNextCreationOrDeletion) {
     Translate(Event(MR_EVT_LD_SSC_SIZE_CHANGED, MR_EVT_ARGS_LD, 0));
     PlantProgress(0, 40);
     Translate(Event(MR_EVT_LD_SSC_SIZE_CHANGED, MR_EVT_ARGS_LD, 0));
-    EXPECT_THAT(rig.Notifications(),
-                ElementsAre(Alert(0x96E, kDriveOne), Alert(0x96C, {{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 0}})));
+    EXPECT_THAT(
+        rig.Notifications(),
+        ElementsAre(Alert(0x96E, kDriveOne), Alert(0x96C, {{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 0}})));
     EXPECT_EQ(ProgressOf(0), std::nullopt);
 }
 
@@ -346,10 +351,9 @@ TEST_F(LdEvents, APassThroughDiskIsDeletedAsItsOwnObject) {
     event.evtDetail.code = MR_EVT_LD_LOG_MEDIUM_ERROR;
     Translate(event);
     const Set driveZero{{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 0}};
-    EXPECT_THAT(rig.Notifications(),
-                ElementsAre(Alert(0x82A, passThrough.With(driveZero)),
-                            Alert(0x807, kDriveOne.With(driveZero)),
-                            Alert(0x953, passThrough.With(driveZero), {})));
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x82A, passThrough.With(driveZero)),
+                                                 Alert(0x807, kDriveOne.With(driveZero)),
+                                                 Alert(0x953, passThrough.With(driveZero), {})));
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ bool PowerSavingChangePending() {
 // A security command leaves the alert that the firmware's key event confirms.
 u32 TakeSecurityAlertIf(u32 expected) {
     return cache->securityAlert.compare_exchange_strong(expected, SS_ALERT_NONE) ? expected
-                                                                                  : SS_ALERT_NONE;
+                                                                                 : SS_ALERT_NONE;
 }
 
 u32 KeyRekeyed() {
@@ -209,36 +209,24 @@ std::optional<std::string> NvmeText(const SL_EVENT_DETAIL_T& event) {
 Outcome Choose(const CtrlRow& row, const SL_EVENT_DETAIL_T& event) {
     Outcome outcome{.alert = row.alert, .refresh = row.refresh};
     switch (row.choice) {
-        case Choice::Fixed:
-            break;
-        case Choice::Description:
-            outcome.text = EventDescription(event.evtDetail);
-            break;
-        case Choice::LogCleared:
-            LogCleared(event.ctrlId);
-            break;
-        case Choice::Nothing:
-            break;
+        case Choice::Fixed: break;
+        case Choice::Description: outcome.text = EventDescription(event.evtDetail); break;
+        case Choice::LogCleared: LogCleared(event.ctrlId); break;
+        case Choice::Nothing: break;
         case Choice::PowerSaving:
             if (!PowerSavingChangePending()) return {};
             break;
         case Choice::KeyCreated:
             outcome.alert = TakeSecurityAlertIf(SS_ALERT_LOCAL_SECURITY_KEY_CREATED);
             break;
-        case Choice::KeyRekeyed:
-            outcome.alert = KeyRekeyed();
-            break;
-        case Choice::KeyServerMode:
-            outcome.alert = KeyServerMode();
-            break;
+        case Choice::KeyRekeyed: outcome.alert = KeyRekeyed(); break;
+        case Choice::KeyServerMode: outcome.alert = KeyServerMode(); break;
         case Choice::AutoConfigOption: {
             outcome.text = AutoConfigTextOf(event.evtDetail);
             if (!outcome.text) outcome.alert = SS_ALERT_NONE;
             break;
         }
-        case Choice::Nvme:
-            outcome.text = NvmeText(event);
-            break;
+        case Choice::Nvme: outcome.text = NvmeText(event); break;
     }
     return outcome;
 }

@@ -116,7 +116,8 @@ constexpr LdRow kLdRows[] = {
 };
 // clang-format on
 
-constexpr LdRow kOtherEvent{0, {SS_ALERT_CONTROLLER_EVENT}, None, NO_REDISCOVERY, Choice::Description};
+constexpr LdRow kOtherEvent{
+    0, {SS_ALERT_CONTROLLER_EVENT}, None, NO_REDISCOVERY, Choice::Description};
 
 const LdRow& RowOf(u32 code) {
     const auto* row = std::ranges::find(kLdRows, code, &LdRow::code);
@@ -144,22 +145,16 @@ std::optional<Target> TargetOf(const MR_EVT_DETAIL& event) {
             return Target{.targetId = args.ld.targetId, .passThrough = args.ld.isEPD != 0};
         case MR_EVT_ARGS_LD_COUNT:
         case MR_EVT_ARGS_LD_STATE:
-        case MR_EVT_ARGS_LD_PROP:
-            return Target{.targetId = args.ld.targetId};
+        case MR_EVT_ARGS_LD_PROP: return Target{.targetId = args.ld.targetId};
         case MR_EVT_ARGS_LD_PROG:
             return Target{.targetId = args.ldProg.ld.targetId,
                           .progress = args.ldProg.prog.progress};
         case MR_EVT_ARGS_NONE:
-        case MR_EVT_ARGS_LD_LBA:
-            return Target{.targetId = args.ldLba.ld.targetId};
-        case MR_EVT_ARGS_LD_STRIP:
-            return Target{.targetId = args.ldStrip.ld.targetId};
-        case MR_EVT_ARGS_LD_LBA_PD_LBA:
-            return Target{.targetId = args.ldLbaPdLba.ld.targetId};
-        case MR_EVT_ARGS_PD_LBA_LD:
-            return Target{.targetId = args.pdLbaLd.ld.targetId};
-        default:
-            return std::nullopt;
+        case MR_EVT_ARGS_LD_LBA: return Target{.targetId = args.ldLba.ld.targetId};
+        case MR_EVT_ARGS_LD_STRIP: return Target{.targetId = args.ldStrip.ld.targetId};
+        case MR_EVT_ARGS_LD_LBA_PD_LBA: return Target{.targetId = args.ldLbaPdLba.ld.targetId};
+        case MR_EVT_ARGS_PD_LBA_LD: return Target{.targetId = args.pdLbaLd.ld.targetId};
+        default: return std::nullopt;
     }
 }
 
@@ -171,9 +166,7 @@ void LogFailure(const char* walk, u32 status) {
     }
 }
 
-void RediscoverVirtualDisks(u32 ctrlId) {
-    LogFailure("vdDiscoverAll", vdDiscoverAll(ctrlId));
-}
+void RediscoverVirtualDisks(u32 ctrlId) { LogFailure("vdDiscoverAll", vdDiscoverAll(ctrlId)); }
 
 void RediscoverDisks(u32 ctrlId) { LogFailure("pdDiscoverAll", pdDiscoverAll(ctrlId)); }
 
@@ -252,26 +245,22 @@ void WriteLogDump(u32 ctrlId) {
 
 Alerts Choose(const LdRow& row, const SL_EVENT_DETAIL_T& event) {
     switch (row.choice) {
-        case Choice::Fixed:
-            return Fixed(row.alerts);
+        case Choice::Fixed: return Fixed(row.alerts);
         case Choice::Description: {
             Alerts alerts = One(SS_ALERT_CONTROLLER_EVENT);
             alerts.text = EventDescription(event.evtDetail);
             return alerts;
         }
-        case Choice::StateTable:
-            return FromStateTable(event);
+        case Choice::StateTable: return FromStateTable(event);
         case Choice::Created:
             return One(TakeCacheNote() ? SS_ALERT_CACHE_VIRTUAL_DISK_CREATED
                                        : SS_ALERT_VIRTUAL_DISK_CREATED);
-        case Choice::Deleted:
-            return Deleted();
-        case Choice::LogDump:
-            WriteLogDump(event.ctrlId);
-            return {};
+        case Choice::Deleted: return Deleted();
+        case Choice::LogDump: WriteLogDump(event.ctrlId); return {};
         case Choice::CacheResized:
-            return One(std::exchange(deleteSSCEvent, false) ? SS_ALERT_NONE
-                                                            : SS_ALERT_CACHE_VIRTUAL_DISK_RECONFIGURED);
+            return One(std::exchange(deleteSSCEvent, false)
+                           ? SS_ALERT_NONE
+                           : SS_ALERT_CACHE_VIRTUAL_DISK_RECONFIGURED);
     }
     return {};
 }
@@ -331,14 +320,10 @@ void Send(const SL_EVENT_DETAIL_T& event, const Alerts& alerts, const Target& ta
 
 std::optional<u32> RawProgress(Progress progress, const Target& target) {
     switch (progress) {
-        case Progress::None:
-            return std::nullopt;
-        case Progress::Start:
-            return 0;
-        case Progress::End:
-            return MR_PROGRESS_COMPLETE;
-        case Progress::FromEvent:
-            return target.progress;
+        case Progress::None: return std::nullopt;
+        case Progress::Start: return 0;
+        case Progress::End: return MR_PROGRESS_COMPLETE;
+        case Progress::FromEvent: return target.progress;
     }
     return std::nullopt;
 }
