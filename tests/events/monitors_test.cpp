@@ -1,5 +1,8 @@
 #include "sasmok/events/monitors.h"
 
+#include <filesystem>
+
+#include "sasmok/events/log_dumps.h"
 #include "sasmok/events/sasaen.h"
 #include "tests/support/internals_test.h"
 
@@ -74,6 +77,57 @@ TEST_F(EventLogClearing, WithoutAContextItWaitsTenSeconds) {
     s32 next = 0;
     EXPECT_EQ(sasmok::ClearProcessesEvents(nullptr, &next), 1);
     EXPECT_EQ(next, 10);
+}
+
+// Every monitor at once, as a start of monitoring submits them, over two simulated days.
+using Monitoring = InternalsTest;
+
+TEST_F(Monitoring, TwoDaysWarnOfADyingDiskOnceADayWriteTheDumpsAndEndInACleanStop) {
+    Controller controller;
+    controller.info.pci.subDevId = 0x1F01;
+    controller.enclosures = {Enclosure{}};
+    Drive dying{.deviceId = 10, .enclosure = 32, .slot = 0};
+    dying.health.predictedFailures = 1;
+    controller.drives = {dying, Drive{.deviceId = 11, .enclosure = 32, .slot = 1}};
+    controller.ttyLog = std::string(5000, 't');
+    ASSERT_EQ(Boot({.controllers = {controller}}), 0u);
+    rig.Plant(SS_OBJ_EMM,
+              {{SSPROP_GLOBAL_CONTROLLERNUM_U32, 0},
+               {SSPROP_DEVICEID_U32, 32},
+               {SSPROP_OWNER_PLUGIN_U32, 7},
+               {SSPROP_NEXUS_LIST_U32, std::vector<u32>{SSPROP_GLOBAL_CONTROLLERNUM_U32}}},
+              rig.Controller(0));
+
+    EXPECT_EQ(sasmok::StartSmartMonitor(), 0);
+    EXPECT_EQ(sasmok::ClearProcessesEventsStart(), 0);
+    EXPECT_EQ(sasmok::ResyncControllerClockStart(), 0);
+    EXPECT_EQ(sasmok::StartBatteryMonitor(), 0u);
+    EXPECT_EQ(sasmok::ControllerTTYLogDumpStart(), 0);
+    EXPECT_EQ(sasmok::EMMLogDumpStart(), 0);
+    rig.WaitUntilIdle();
+
+    std::vector<u32> warnings;
+    for (u32 hour = 0; hour <= 48; ++hour) {
+        u32 count = 0;
+        for (const Notification& notification : rig.TakeNotifications()) {
+            count += notification.alert == 0x82EU;
+        }
+        EXPECT_LE(count, 1u) << "hour " << hour;
+        if (count) warnings.push_back(hour);
+        if (hour < 48) rig.Advance(1h);
+    }
+    ASSERT_FALSE(warnings.empty());
+    for (std::size_t i = 1; i < warnings.size(); ++i) EXPECT_GE(warnings[i] - warnings[i - 1], 24u);
+
+    const std::string logs = LogDirectory();
+    EXPECT_EQ(ReadFile(logs + "/TTY_00000000.log").size(),
+              rig.Controller(0).String(SSPROP_NAME_STRING)->size() + 4 + 5000);
+    // One record at the start and one every half hour.
+    EXPECT_EQ(std::filesystem::file_size(logs + "/EMM_00000000.log"),
+              97 * sizeof(sasmok::ZARN_EMM_PAGE_80));
+
+    EXPECT_EQ(rig.Stop(), 0u);
+    EXPECT_EQ(rig.Leftovers(), "");
 }
 
 }  // namespace
