@@ -15,7 +15,10 @@ using testing::IsEmpty;
 std::tm LocalAt(int hour, int minute) { return std::tm{.tm_min = minute, .tm_hour = hour}; }
 
 MR_TIME_STAMP ControllerAt(int hour, int minute) {
-    return {.year = 2023, .month = 11, .day = 14, .hour = static_cast<u8>(hour),
+    return {.year = 2023,
+            .month = 11,
+            .day = 14,
+            .hour = static_cast<u8>(hour),
             .min = static_cast<u8>(minute)};
 }
 
@@ -24,10 +27,10 @@ TEST(ClockNeedsSetting, OnlyADriftOfMoreThanTwoMinutesAwayFromMidnightIsCorrecte
         int localHour, localMinute, controllerHour, controllerMinute;
         bool set;
     } cases[] = {
-        {10, 3, 10, 0, true},    {10, 2, 10, 0, false}, {9, 57, 10, 0, true},
-        {9, 58, 10, 0, false},   {13, 0, 10, 0, true},  {0, 30, 23, 50, false},
-        {23, 59, 0, 1, false},   {23, 30, 0, 5, false}, {0, 59, 10, 0, false},
-        {1, 0, 10, 0, true},     {23, 59, 23, 50, true},
+        {10, 3, 10, 0, true},  {10, 2, 10, 0, false},  {9, 57, 10, 0, true},
+        {9, 58, 10, 0, false}, {13, 0, 10, 0, true},   {0, 30, 23, 50, false},
+        {23, 59, 0, 1, false}, {23, 30, 0, 5, false},  {0, 59, 10, 0, false},
+        {1, 0, 10, 0, true},   {23, 59, 23, 50, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sasmok::ClockNeedsSetting(LocalAt(c.localHour, c.localMinute),
@@ -98,8 +101,7 @@ TEST_F(ClockResync, NothingIsSetWithinTwoMinutesOrAfterAFailedRead) {
 TEST_F(ClockResync, OnlyControllersOfTheFirstLibraryAreAsked) {
     Machine machine{.controllers = {Controller(Library::StorelibIt), Controller()}};
     Start(-3600, machine);
-    EXPECT_THAT(rig.Requests(MR_DCMD_CTRL_TIME_GET),
-                ElementsAre(Request(MR_DCMD_CTRL_TIME_GET)));
+    EXPECT_THAT(rig.Requests(MR_DCMD_CTRL_TIME_GET), ElementsAre(Request(MR_DCMD_CTRL_TIME_GET)));
     EXPECT_EQ(rig.Requests(MR_DCMD_CTRL_TIME_GET).at(0).ctrlId, rig.controller(1).id());
 }
 

@@ -54,8 +54,8 @@ class LogDumps : public InternalsTest {
                        {SSPROP_ENCLOSUREID_U32, module},
                        {SSPROP_DEVICEID_U32, 32},
                        {SSPROP_OWNER_PLUGIN_U32, kOtherProvider},
-                       {SSPROP_NEXUS_LIST_U32, std::vector<u32>{SSPROP_GLOBAL_CONTROLLERNUM_U32,
-                                                                SSPROP_ENCLOSUREID_U32}}},
+                       {SSPROP_NEXUS_LIST_U32,
+                        std::vector<u32>{SSPROP_GLOBAL_CONTROLLERNUM_U32, SSPROP_ENCLOSUREID_U32}}},
                       rig.Controller(0));
         }
     }

@@ -63,8 +63,7 @@ TEST_F(SmartMonitor, TheFirstRunOnlyArmsAndEachLaterOnePollsEveryDisk) {
     rig.Advance(599s);
     EXPECT_EQ(DiskReads(), 0u);
     rig.Advance(2s);
-    EXPECT_THAT(rig.Requests(SL_GET_PD_INFO),
-                ElementsAre(Request(SL_GET_PD_INFO, kHealthy)))
+    EXPECT_THAT(rig.Requests(SL_GET_PD_INFO), ElementsAre(Request(SL_GET_PD_INFO, kHealthy)))
         << "a flagged disk is only reminded of";
     rig.Advance(600s);
     EXPECT_EQ(DiskReads(), 2u);
@@ -123,14 +122,13 @@ TEST_F(SmartMonitor, APollStoresOnlyWhatItChangedAndOnlyOnDisksStillThere) {
     });
     const Set pulled = rig.Disk(0, kHealthy);
     const u64 rebuilding = 0x400000;
-    rig.controller(0).Before(RequestMatch(SL_GET_PD_INFO).OnTarget(kDying),
-                             [&](const RecordedRequest&) {
-                                 const FaultsPaused paused;
-                                 RalDeleteObject(HostSet(pulled), RAL_DELETE_WITH_CHILDREN,
-                                                 nullptr);
-                                 rig.Plant(SS_OBJ_ARRAY_DISK,
-                                           rig.Disk(0, kDying).With({{SSPROP_STATE_U64, rebuilding}}));
-                             });
+    rig.controller(0).Before(
+        RequestMatch(SL_GET_PD_INFO).OnTarget(kDying), [&](const RecordedRequest&) {
+            const FaultsPaused paused;
+            RalDeleteObject(HostSet(pulled), RAL_DELETE_WITH_CHILDREN, nullptr);
+            rig.Plant(SS_OBJ_ARRAY_DISK,
+                      rig.Disk(0, kDying).With({{SSPROP_STATE_U64, rebuilding}}));
+        });
     rig.Advance(601s);
 
     EXPECT_FALSE(rig.Disk(0, kHealthy)) << "the pulled disk came back";

@@ -29,8 +29,8 @@ void Resync(u32 ctrlId) {
     if (!localtime_r(&now, &local)) return;
     if (!ClockNeedsSetting(local, stamp)) return;
     MR_TIME_STAMP corrected = WithLocalTimeOfDay(stamp, local);
-    DebugPrint("SASMOK:ResyncControllerClock: %08X %02u:%02u -> %02u:%02u:%02u", ctrlId,
-               stamp.hour, stamp.min, corrected.hour, corrected.min, corrected.sec);
+    DebugPrint("SASMOK:ResyncControllerClock: %08X %02u:%02u -> %02u:%02u:%02u", ctrlId, stamp.hour,
+               stamp.min, corrected.hour, corrected.min, corrected.sec);
     if (const u32 status =
             SendDcmd(ctrlId, MR_DCMD_CTRL_TIME_SET, SL_DIR_WRITE, BytesOf(corrected))) {
         DebugPrint("SASMOK:ResyncControllerClock: clock of %08X not set (%u)", ctrlId, status);
@@ -41,8 +41,8 @@ void Resync(u32 ctrlId) {
 
 bool ClockNeedsSetting(const std::tm& local, const MR_TIME_STAMP& controller) {
     if (local.tm_hour == 0 || controller.hour == 0) return false;
-    const int drift = MinuteOfDay(local.tm_hour, local.tm_min) -
-                      MinuteOfDay(controller.hour, controller.min);
+    const int drift =
+        MinuteOfDay(local.tm_hour, local.tm_min) - MinuteOfDay(controller.hour, controller.min);
     return std::abs(drift) > CLOCK_TOLERANCE_MINUTES;
 }
 

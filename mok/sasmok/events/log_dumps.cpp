@@ -105,7 +105,8 @@ void Rotate(const char* function, const std::string& path, u32 keep) {
 std::string HeaderOf(const SDOConfig* controller, u32 ctrlId) {
     const std::optional<std::string> name = FindString(controller, SSPROP_NAME_STRING);
     if (!name) return FileName("TTY", ctrlId);
-    std::string header = *name + " " + std::to_string(U32OrZero(controller, SSPROP_GLOBAL_CONTROLLERNUM_U32));
+    std::string header =
+        *name + " " + std::to_string(U32OrZero(controller, SSPROP_GLOBAL_CONTROLLERNUM_U32));
     if (header.size() > kMostHeaderLength) header.resize(kMostHeaderLength);
     return header;
 }
@@ -125,7 +126,8 @@ std::optional<std::string_view> TextOf(const MR_TTY_DATA& piece) {
 
 // Only now is the last dump replaced: a controller that cannot be read leaves it alone.
 void StartFile(const TtyDump& dump) {
-    if (dump.overwrite == 0) Rotate("ControllerDumpLogWrite", dump.path, cache->autologmask[TTY_LOG]);
+    if (dump.overwrite == 0)
+        Rotate("ControllerDumpLogWrite", dump.path, cache->autologmask[TTY_LOG]);
     const File file = OpenTruncated(dump.path);
     if (!file || !WriteAll(file.get(), dump.header + ":\n")) {
         DebugPrint("SASMOK:ControllerDumpLogWrite: no header written");
@@ -147,7 +149,8 @@ u32 WriteConsoleLog(const TtyDump& dump, std::span<u8> reply) {
         std::ranges::fill(reply, 0);
         SL_DCMD_MAILBOX mailbox{};
         mailbox.words[0] = offset;
-        if (const u32 status = SendDcmd(dump.ctrlId, MR_DCMD_CTRL_TTY_READ, SL_DIR_READ, read, mailbox)) {
+        if (const u32 status =
+                SendDcmd(dump.ctrlId, MR_DCMD_CTRL_TTY_READ, SL_DIR_READ, read, mailbox)) {
             DebugPrint("SASMOK:ControllerDumpLogWrite: TTY read at %u failed (%u)", offset, status);
             return SS_STATUS_FAILED;
         }
@@ -243,8 +246,9 @@ int RunDump(void* context, s32* nextInterval, const ModelSet& models, DumpWrite 
 }
 
 int StartDump(WorkItemFunction dump) {
-    const bool submitted = Schedule(LOG_DUMP_INTERVAL, dump,
-                                    _BTM_IFUNCTION_PKT{.fStarted = 0, .timeSetting = LOG_DUMP_INTERVAL});
+    const bool submitted =
+        Schedule(LOG_DUMP_INTERVAL, dump,
+                 _BTM_IFUNCTION_PKT{.fStarted = 0, .timeSetting = LOG_DUMP_INTERVAL});
     return submitted ? 0 : -1;
 }
 

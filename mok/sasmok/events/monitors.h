@@ -16,8 +16,8 @@ inline constexpr s32 NULL_CONTEXT_RETRY = 10;
 
 // Each sets its next interval whenever it is given a context, and keeps itself unless it says
 // otherwise.
-int SMARTMonitor(void* context, s32* nextInterval);          // ends without a context
-int ClearProcessesEvents(void* context, s32* nextInterval);  // never ends
+int SMARTMonitor(void* context, s32* nextInterval);           // ends without a context
+int ClearProcessesEvents(void* context, s32* nextInterval);   // never ends
 int ResyncControllerClock(void* context, s32* nextInterval);  // ends without a context
 int HeartBeat(void* context, s32* nextInterval);              // never ends
 

@@ -28,10 +28,14 @@ constexpr u32 kRunsBetweenLockdownChecks = 6;
 
 // What a poll may change on a disk; nothing else of the listed copy is stored again.
 constexpr PropertyId kHealthProperties[] = {
-    SSPROP_ATTRIBUTES_MASK_U32,          SSPROP_STATE_U64,
-    SSPROP_STATUS_U32,                   SSPROP_LIFE_REMAINING_U32,
-    SSPROP_LAST_LIFE_CHECK_TIME_U32,     SSPROP_NO_LIFE_PAGE_U8,
-    SSPROP_AVAILABLE_SPARE_U32,          SSPROP_SMART_REMINDER_COUNTDOWN_U32,
+    SSPROP_ATTRIBUTES_MASK_U32,
+    SSPROP_STATE_U64,
+    SSPROP_STATUS_U32,
+    SSPROP_LIFE_REMAINING_U32,
+    SSPROP_LAST_LIFE_CHECK_TIME_U32,
+    SSPROP_NO_LIFE_PAGE_U8,
+    SSPROP_AVAILABLE_SPARE_U32,
+    SSPROP_SMART_REMINDER_COUNTDOWN_U32,
 };
 
 // Shared by the items of all controllers. The lockdown byte last acted on is taken at the first

@@ -1,10 +1,11 @@
 // The log that an enclosure's management module keeps in a diagnostic page of its own.
+#include "platform/drives/enclosure_module.h"
+
 #include <endian.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/drives/enclosure_module.h"
 #include "standin/controllers/drives/devices.h"
 
 namespace standin {

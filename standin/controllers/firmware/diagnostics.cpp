@@ -1,8 +1,9 @@
 // The controller's clock and its console log.
+#include "platform/storelib/diagnostics.h"
+
 #include <algorithm>
 #include <ctime>
 
-#include "platform/storelib/diagnostics.h"
 #include "standin/controllers/firmware/requests.h"
 #include "standin/host/clock.h"
 
