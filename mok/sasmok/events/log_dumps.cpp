@@ -126,8 +126,9 @@ std::optional<std::string_view> TextOf(const MR_TTY_DATA& piece) {
 
 // Only now is the last dump replaced: a controller that cannot be read leaves it alone.
 void StartFile(const TtyDump& dump) {
-    if (dump.overwrite == 0)
+    if (dump.overwrite == 0) {
         Rotate("ControllerDumpLogWrite", dump.path, cache->autologmask[TTY_LOG]);
+    }
     const File file = OpenTruncated(dump.path);
     if (!file || !WriteAll(file.get(), dump.header + ":\n")) {
         DebugPrint("SASMOK:ControllerDumpLogWrite: no header written");
