@@ -24,6 +24,9 @@ std::optional<Bytes> AnswerScsi(const Drive& drive, std::span<const u8> cdb);
 std::optional<Bytes> AnswerScsi(const Controller& controller, const Enclosure& enclosure,
                                 std::span<const u8> cdb);
 
+// The diagnostic page in which the enclosure's management module keeps its log, whole.
+Bytes ModuleLogPage(const Enclosure& enclosure);
+
 // Also writes the registers that the command changes.
 std::optional<Bytes> AnswerAta(const Drive& drive, const FIS_HOST_TO_DEVICE& command,
                                FIS_DEVICE_TO_HOST* response);

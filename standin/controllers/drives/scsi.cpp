@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/drives/enclosure_module.h"
 #include "standin/controllers/drives/devices.h"
 #include "standin/controllers/firmware/requests.h"
 #include "standin/controllers/model/text.h"
@@ -131,6 +132,7 @@ u8 SlotStatus(const Controller& controller, const Enclosure& enclosure, u32 slot
 
 std::optional<Bytes> DiagnosticPage(const Controller& controller, const Enclosure& enclosure,
                                     const SCSI_PAGE_CDB& cdb) {
+    if (cdb.pageCodeValid && cdb.pageCode == SES_EMM_LOG_PAGE) return ModuleLogPage(enclosure);
     if (!cdb.pageCodeValid || cdb.pageCode != SES_STATUS_PAGE) return std::nullopt;
     Bytes body(sizeof(SES_STATUS_PAGE_HEAD) - sizeof(SCSI_PAGE_HEADER));
     for (u32 slot = 0; slot < enclosure.slots; ++slot) {

@@ -20,6 +20,7 @@ constexpr RequestRows (*kTopics[])() = {
     ReconstructionRequests,
     SpareCommands,
     EventLogRequests,
+    DiagnosticRequests,
     PassThroughRequests,
 };
 

@@ -58,6 +58,7 @@ RequestRows ReconstructionRequests();
 RequestRows SpanListRequests();
 RequestRows SpareCommands();
 RequestRows EventLogRequests();
+RequestRows DiagnosticRequests();
 RequestRows PassThroughRequests();
 
 // Null for an unknown request.

@@ -67,6 +67,7 @@ struct Controller {
     PatrolRead patrolRead;
     LockKey lockKey;
     EventLog log;
+    std::string ttyLog = "controller started\n";  // the firmware's console log
 
     std::vector<std::string> connectors{"0", "1"};  // names, by connector index
     bool reversedPorts = false;                     // connector 0 has the upper phys
