@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "sasmok/events/sasaen.h"
 #include "sasmok/core/alert_suppression.h"
 #include "sasmok/core/state_word.h"
+#include "sasmok/events/sasaen.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -42,8 +42,7 @@ class PdEvents : public InternalsTest {
         event.evtDetail.cl.locale = MR_EVT_LOCALE_PD;
         event.evtDetail.argType = argType;
         event.evtDetail.args.pd = pd;
-        std::strncpy(event.evtDetail.description, description,
-                     sizeof event.evtDetail.description);
+        std::strncpy(event.evtDetail.description, description, sizeof event.evtDetail.description);
         return event;
     }
 
@@ -214,7 +213,8 @@ TEST_F(PdEvents, EachCodeRaisesItsAlertOnTheDiskAndRediscoversWhatItChanged) {
 }
 
 TEST_F(PdEvents, TheFirmwaresTextGoesWithTheAlertsThatAskForIt) {
-    for (const u32 code : std::vector<u32>{MR_EVT_VERSION, MR_EVT_PD_ERR, MR_EVT_PD_REC_CORRECTING, 999}) {
+    for (const u32 code :
+         std::vector<u32>{MR_EVT_VERSION, MR_EVT_PD_ERR, MR_EVT_PD_REC_CORRECTING, 999}) {
         Translate(Event(code, MR_EVT_ARGS_PD, InSlot(6), "Seen by the firmware"));
         const std::vector<Notification> alerts = AlertsSent();
         ASSERT_EQ(alerts.size(), 1u) << code;
@@ -315,16 +315,14 @@ TEST_F(PdEvents, ATapeInTheSlotOfAPulledDiskIsNotTakenForIt) {
 // ---- Enclosure processors
 
 TEST_F(PdEvents, AnEnclosureProcessorWithoutAPlaceIsReportedOnTheController) {
-    EXPECT_THAT(TranslateAndList(DiskEvent(MR_EVT_PD_REMOVED, {40, 40, 0xFF})),
-                ElementsAre(0x8F9));
+    EXPECT_THAT(TranslateAndList(DiskEvent(MR_EVT_PD_REMOVED, {40, 40, 0xFF})), ElementsAre(0x8F9));
     EXPECT_THAT(rig.Notifications(), IsEmpty());
     EXPECT_EQ(Rediscoveries(), std::set<std::string>{"disks"});
 }
 
 TEST_F(PdEvents, AnInsertedEnclosureProcessorIsAlsoHotplugged) {
     Translate(DiskEvent(MR_EVT_PD_INSERTED, {kEnclosure, kEnclosure, 0xFF}));
-    const Set onEnclosure{{SSPROP_OBJECT_TYPE_U32, SS_OBJ_ENCLOSURE},
-                          {SSPROP_ENCLOSUREID_U32, 1}};
+    const Set onEnclosure{{SSPROP_OBJECT_TYPE_U32, SS_OBJ_ENCLOSURE}, {SSPROP_ENCLOSUREID_U32, 1}};
     EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x8F8, onEnclosure), Alert(0x88E, onEnclosure)));
     EXPECT_EQ(Rediscoveries(),
               (std::set<std::string>{"controller object", "virtual disks", "disks"}));
@@ -341,7 +339,8 @@ TEST_F(PdEvents, AnInsertedDiskIsToldOfStopsBlinkingAndIsPublished) {
     rig.controller(0).Change([&](Controller& controller) { controller.drives.push_back(drive); });
     Translate(DiskEvent(MR_EVT_PD_INSERTED, {12, kEnclosure, 7}));
     EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x804, OnDisk(7))));
-    EXPECT_THAT(rig.controller(0).Requests(SL_STOP_LOCATE_PD), ElementsAre(Request(SL_STOP_LOCATE_PD, 12)));
+    EXPECT_THAT(rig.controller(0).Requests(SL_STOP_LOCATE_PD),
+                ElementsAre(Request(SL_STOP_LOCATE_PD, 12)));
     EXPECT_EQ(Rediscoveries(),
               (std::set<std::string>{"controller object", "virtual disks", "disks"}));
     EXPECT_TRUE(Disk(12));
@@ -362,24 +361,32 @@ TEST_F(PdEvents, ADirectlyAttachedDiskIsToldOfToo) {
     EXPECT_TRUE(Disk(13));
 }
 
-TEST_F(PdEvents, ASolidStateSataDiskThatTheFirmwareTakesForSpinningDrawsAWarning) {
-    for (const char* model : {"0x1F47", "0x1FE2"}) {
-        Boot(std::string(R"({"controllers": [{"model": ")") + model + R"(",
-            "drives": [{}]}]})");
-        rig.controller(0).Change([](Controller& controller) {
+TEST_F(PdEvents, ASolidStateSataDiskDrawsAWarningWhereItsMediaMayBeMisreported) {
+    struct Case {
+        const char* controller;
+        u8 reportedMedia;
+        std::vector<u32> alerts;
+    };
+    const Case cases[] = {
+        {R"("model": "0x1F47")", MR_PD_MEDIA_HDD, {0x804, 0x94E}},
+        {R"("model": "0x1F47")", MR_PD_MEDIA_SSD, {0x804}},
+        {R"("library": "storelibir")", MR_PD_MEDIA_SSD, {0x804, 0x94E}},
+        {R"("model": "0x1FE2")", MR_PD_MEDIA_HDD, {0x804}},  // exempt
+    };
+    for (const Case& c : cases) {
+        Boot(std::string(R"({"controllers": [{)") + c.controller + R"(, "drives": [{}]}]})");
+        rig.controller(0).Change([&](Controller& controller) {
             Drive drive;
             drive.deviceId = 12;
             drive.slot = 1;
             drive.interface = MR_PD_INTERFACE_SATA;
             drive.media = MR_PD_MEDIA_SSD;
-            drive.reportedMedia = MR_PD_MEDIA_HDD;
+            drive.reportedMedia = c.reportedMedia;
             controller.drives.push_back(drive);
         });
-        const std::vector<u32> expected =
-            std::string(model) == "0x1F47" ? std::vector<u32>{0x804, 0x94E} : std::vector<u32>{0x804};
         EXPECT_THAT(TranslateAndList(DiskEvent(MR_EVT_PD_INSERTED, {12, MR_ENCL_NONE, 1})),
-                    ElementsAreArray(expected))
-            << model;
+                    ElementsAreArray(c.alerts))
+            << c.controller << " " << static_cast<u32>(c.reportedMedia);
     }
 }
 
@@ -475,8 +482,8 @@ TEST_F(PdEvents, ADedicatedSpareGoingOfflineTellsItsVirtualDiskAndThenTheDisk) {
     event.evtDetail.args.pdState.prevState = MR_PD_STATE_HOT_SPARE;
     event.evtDetail.args.pdState.newState = MR_PD_STATE_OFFLINE;
     Translate(event);
-    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x894, kOnVirtualDisk, {"0:1:5"}),
-                                          Alert(0x802, OnDisk(5))));
+    EXPECT_THAT(AlertsSent(),
+                ElementsAre(Alert(0x894, kOnVirtualDisk, {"0:1:5"}), Alert(0x802, OnDisk(5))));
 }
 
 TEST_F(PdEvents, ADedicatedSpareIsAnnouncedOnItsVirtualDiskAndAGlobalOneOnItself) {
@@ -514,8 +521,8 @@ TEST_F(PdEvents, AnUncertifiedDiskIsReportedOnlyWhenTheSettingAsks) {
     for (const char* setting : {"no", "yes"}) {
         rig.SetSetting("general", "NonZarnCertifiedFlag", setting);
         const std::vector<u32> alerts = TranslateAndList(DiskEvent(MR_EVT_PD_NOT_CERTIFIED));
-        EXPECT_EQ(alerts, std::string(setting) == "yes" ? std::vector<u32>{0x937}
-                                                        : std::vector<u32>{});
+        EXPECT_EQ(alerts,
+                  std::string(setting) == "yes" ? std::vector<u32>{0x937} : std::vector<u32>{});
         EXPECT_EQ(Rediscoveries(), std::set<std::string>{"disk"});
     }
 }
@@ -532,14 +539,15 @@ TEST_F(PdEvents, APatrolReadStoppedByTheHostIsToldOnTheControllerFirst) {
 }
 
 TEST_F(PdEvents, APathEventIsToldOnlyWhenTheEnclosureItselfIsMeant) {
-    for (const u32 code : std::vector<u32>{MR_EVT_PD_SAS_REDUNDANT_PATH_RESTORED, MR_EVT_PD_SAS_REDUNDANT_PATH_BROKEN}) {
+    for (const u32 code : std::vector<u32>{MR_EVT_PD_SAS_REDUNDANT_PATH_RESTORED,
+                                           MR_EVT_PD_SAS_REDUNDANT_PATH_BROKEN}) {
         EXPECT_THAT(TranslateAndList(DiskEvent(code)), IsEmpty());
         EXPECT_EQ(Rediscoveries(), kController);
         Translate(DiskEvent(code, {kEnclosure, kEnclosure, 0xFF}));
         const u32 alert = code == MR_EVT_PD_SAS_REDUNDANT_PATH_RESTORED ? 0x8CD : 0x8CA;
         EXPECT_THAT(AlertsSent(), ElementsAre(Alert(alert, kOnController)));
-        EXPECT_FALSE(sasmok::StateHasAny(sasmok::INIT_ENCLOSURE_CHANGE |
-                                         sasmok::INIT_MULTIPATH_CHANGE));
+        EXPECT_FALSE(
+            sasmok::StateHasAny(sasmok::INIT_ENCLOSURE_CHANGE | sasmok::INIT_MULTIPATH_CHANGE));
     }
 }
 

@@ -55,7 +55,7 @@ enum Rediscovery : u8 {
 
 // How a row goes on.
 enum RowFlag : u8 {
-    CONFIG_CHANGE = 0x1,    // the configuration changed
+    CONFIG_CHANGE = 0x1,     // the configuration changed
     WITH_DESCRIPTION = 0x2,  // the firmware's text is the replacement
     HEALTH = 0x4,            // the disk is rediscovered at most once a day for this alert
 };
@@ -197,9 +197,7 @@ const PdEventRow* RowOf(u32 code) {
     return nullptr;
 }
 
-bool IsIgnored(u32 code) {
-    return std::ranges::find(kIgnored, code) != std::end(kIgnored);
-}
+bool IsIgnored(u32 code) { return std::ranges::find(kIgnored, code) != std::end(kIgnored); }
 
 // ---- The working record of one event
 
@@ -238,9 +236,9 @@ struct Translation {
 
 // What follows the choice of alerts.
 enum class Next : u8 {
-    Target,     // name the target and send
-    Rediscover, // only the rediscoveries
-    Stop,       // nothing more
+    Target,      // name the target and send
+    Rediscover,  // only the rediscoveries
+    Stop,        // nothing more
 };
 
 std::string Description(const Translation& t) { return EventDescription(t.detail); }
@@ -255,8 +253,8 @@ u32 EnclosurePort(const Translation& t, u8 enclIndex, u32* port, u32* enclosureI
 bool DiskPort(const Translation& t, u32* port, u32* inVD) {
     MR_PD_INFO info;
     const bool read = GetPDInfo(t.pd.deviceId, t.ctrlId, &info) == 0;
-    return GetConnectedPortForAdisk(t.ctrlId, t.pd.deviceId, read ? &info : nullptr, port,
-                                    inVD) == 0;
+    return GetConnectedPortForAdisk(t.ctrlId, t.pd.deviceId, read ? &info : nullptr, port, inVD) ==
+           0;
 }
 
 DeviceAlert AlertOn(const Translation& t, u32 port, u32 alert) {
@@ -317,11 +315,10 @@ Next ChooseRemoval(Translation& t) {
 bool WarnsOfSolidState(const Translation& t, const MR_PD_INFO& info) {
     if (info.state.ddf.pdType.intf != MR_PD_INTERFACE_SATA) return false;
     if (IsSATASSDDisk(t.pd.deviceId, t.ctrlId) != 0) return false;
+    // These two libraries report the media truly; the others may call any drive spinning.
     const Library library = LibraryOf(t.ctrlId);
-    if (info.mediaType != MR_PD_MEDIA_HDD && library != Library::Storelib &&
-        library != Library::StorelibIr2) {
-        return false;
-    }
+    const bool reportsMedia = library == Library::Storelib || library == Library::StorelibIr2;
+    if (info.mediaType != MR_PD_MEDIA_HDD && reportsMedia) return false;
     // A disk that has just arrived is not stored yet; its model is the controller's.
     OwnedSet disk;
     GetAdiskObject(t.ctrlId, t.pd.deviceId, &disk);
@@ -493,10 +490,9 @@ bool ApplySenseRules(Translation& t) {
         }
         return false;
     }
-    t.text = sense.senseLength == 0
-                 ? std::string("No SCSI sense data received")
-                 : Format("Sense key: %2X Sense code: %2X Sense qualifier: %2X", key, code,
-                          qualifier);
+    t.text = sense.senseLength == 0 ? std::string("No SCSI sense data received")
+                                    : Format("Sense key: %2X Sense code: %2X Sense qualifier: %2X",
+                                             key, code, qualifier);
     if (cache->autologmask[TTY_LOG] != 0) ControllerDumpLogWrite(t.ctrlId, 1);
     if (t.pd.slotNumber == MR_EVT_SLOT_ENCLOSURE) t.portByEnclosure = true;
     return true;
@@ -549,7 +545,8 @@ void SendSpareAlerts(Translation& t, bool readsDisk, bool sendsRest) {
     const std::string address = AddressText(port, t.enclosureId, t.pd.slotNumber);
     const u32 status = sendHSAlerts(t.ctrlId, t.pd.deviceId, address.c_str(), t.First());
     if (!sendsRest || !portKnown) return;
-    if (status != 0) SendSasADUpdates(AlertOn(t, port, SS_ALERT_DEDICATED_HOT_SPARE_DISABLED_ON_DISK));
+    if (status != 0)
+        SendSasADUpdates(AlertOn(t, port, SS_ALERT_DEDICATED_HOT_SPARE_DISABLED_ON_DISK));
     for (size_t i = 1; i < t.alerts.size(); ++i) {
         DeviceAlert request = AlertOn(t, port, t.alerts[i]);
         request.text = t.Text();
