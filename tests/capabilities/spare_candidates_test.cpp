@@ -109,6 +109,21 @@ TEST_F(SpareCandidates, AnAnswerWithoutCandidatesSaysWhy) {
     EXPECT_EQ(Ask(8, {Disk(kSsd)}), Ids{kSsd});
 }
 
+TEST_F(SpareCandidates, OnlyADiskThatCouldServeSaysWhyNoneDoes) {
+    const Set failed{{SSPROP_STATE_U64, SS_STATE_FAILED}};
+    const std::pair<std::vector<Set>, u32> cases[] = {
+        {{Disk(0)}, 0x8BE},
+        {{Disk(4)}, 0x8BE},
+        {{Disk(kSmall).With(failed)}, 0x8BE},
+        {{Disk(kSsd).With(failed)}, 0x8BE},
+        {{Disk(0), Disk(kSmall)}, 0x8BB},
+        {{Disk(4), Disk(kSsd)}, 0x8BA},
+    };
+    for (const auto& [offered, status] : cases) {
+        EXPECT_EQ(Ask(8, offered), Ids{status}) << testing::PrintToString(offered);
+    }
+}
+
 TEST_F(SpareCandidates, SizeIsThatOfTheLargestArrayInTheVirtualDisksSectors) {
     Boot(R"({"controllers": [{}, {"drives": [
         {"count": 2, "blockSize": 4096, "size": "4 GiB"}, {"count": 3, "blockSize": 4096, "size": "8 GiB"}],

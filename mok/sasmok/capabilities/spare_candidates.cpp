@@ -20,7 +20,8 @@ struct Query {
     Coverage coverage;
 };
 
-// Against any of the offered disks, usable or not. They explain an answer without results.
+// Against the offered disks that could otherwise serve. They explain an answer without results: a
+// disk that is in use or unwell says nothing about the sizes and kinds that would do.
 struct Objections {
     bool mismatch = false;
     bool tooSmall = false;
@@ -86,7 +87,7 @@ u32 AnswerWithCandidates(SetList disks, const Query& query, _mokmulti* inp) {
     Objections seen;
     for (const SDOConfig* set : disks) {
         const SpareCandidate disk = SpareCandidateOf(set);
-        if (Covers(disk, query.coverage, &seen) && IsUsable(set, disk, query)) {
+        if (IsUsable(set, disk, query) && Covers(disk, query.coverage, &seen)) {
             results.emplace_back().disks.push_back(Clone(set));
         }
     }
