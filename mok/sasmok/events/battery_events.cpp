@@ -84,10 +84,9 @@ void ProcessSlEventLocaleBbu(const SL_EVENT_DETAIL_T& event) {
     const BatteryRow* known = RowOf(event.evtDetail.code);
     const BatteryRow& row = known ? *known : kOtherEvent;
     if (row.alert == NO_ALERT) return;
-    if (row.rediscover) RediscoverController(event.ctrlId);
-
     const std::optional<u32> model =
         FindU32(FindController(event.ctrlId).get(), SSPROP_CONTROLLER_MODEL_U32);
+    if (row.rediscover) RediscoverController(event.ctrlId);
     if (!Sends(row, model)) return;
     const std::string description = known ? "" : EventDescription(event.evtDetail);
     SendSasBatteryUpdates(event.ctrlId, kBattery, row.alert,
