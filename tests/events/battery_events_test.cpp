@@ -49,6 +49,7 @@ class BatteryEvents : public InternalsTest {
 };
 
 TEST_F(BatteryEvents, EachEventIsAlertedOnTheKindsOfControllerItsRowNames) {
+    // clang-format off
     const struct Row {
         u32 code;
         u32 alert;
@@ -84,6 +85,7 @@ TEST_F(BatteryEvents, EachEventIsAlertedOnTheKindsOfControllerItsRowNames) {
         {307, 0x8A2, {}, false, true, false},
         {141, 0x8DA, {kDescription}, true, true, false},
     };
+    // clang-format on
     const Set battery{{SSPROP_OBJECT_TYPE_U32, SS_OBJ_BATTERY}, {SSPROP_BATTERY_ID_U32, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);

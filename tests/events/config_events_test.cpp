@@ -74,17 +74,12 @@ TEST_F(ConfigEvents, EachEventIsAControllerAlertAfterItsWalk) {
         std::vector<std::string> texts;
         std::vector<bool> walks;
     } rows[] = {
-        {219, 0x8C0, {}, {true}},
-        {220, 0x8BF, {}, {false}},
-        {263, 0x94B, {}, {}},
-        {264, 0x94C, {}, {}},
-        {366, 0x961, {}, {false}},
-        {141, 0x8DA, {kDescription}, {false}},
+        {219, 0x8C0, {}, {true}}, {220, 0x8BF, {}, {false}}, {263, 0x94B, {}, {}},
+        {264, 0x94C, {}, {}},     {366, 0x961, {}, {false}}, {141, 0x8DA, {kDescription}, {false}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.code);
-        EXPECT_THAT(Translate(Event(row.code)),
-                    Contains(Alert(row.alert, kController, row.texts)));
+        EXPECT_THAT(Translate(Event(row.code)), Contains(Alert(row.alert, kController, row.texts)));
         EXPECT_EQ(rig.Alerts(), std::vector<u32>{row.alert});
         EXPECT_EQ(walks, row.walks);
         EXPECT_FALSE(sasmok::cache->init & sasmok::INIT_CONFIG_CHANGE);

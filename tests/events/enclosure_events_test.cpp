@@ -172,8 +172,8 @@ TEST_F(EnclosureEvents, WhatIsNotHandledHereGoesToTheProviderThatAskedForIt) {
     EXPECT_FALSE(Changing());
 
     // Enclosure modules of sleds are rediscovered instead.
-    for (const u32 code : {MR_EVT_ENCL_SIM_FAILED, MR_EVT_ENCL_SIM_INSERTED,
-                           MR_EVT_ENCL_SIM_REMOVED}) {
+    for (const u32 code :
+         {MR_EVT_ENCL_SIM_FAILED, MR_EVT_ENCL_SIM_INSERTED, MR_EVT_ENCL_SIM_REMOVED}) {
         Translate(Event(code, kShelf));
         EXPECT_EQ(Walks(), 0u);
         PlantModel(0x1FD3);

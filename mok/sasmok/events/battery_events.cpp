@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "sasmok/core/sasutil.h"
 #include "platform/host/codes.h"
+#include "sasmok/core/sasutil.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/events/sasaen.h"
 #include "sasmok/events/translator_support.h"

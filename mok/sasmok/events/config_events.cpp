@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/codes.h"
 #include "platform/host/controller_masks.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/state_word.h"
-#include "platform/host/codes.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/discovery/virtual_disk_walk.h"
 #include "sasmok/events/sasaen.h"

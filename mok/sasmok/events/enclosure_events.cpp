@@ -8,9 +8,9 @@
 
 #include "platform/host/controller_masks.h"
 #include "platform/storelib/controller.h"
+#include "sasmok/core/common_requests.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
-#include "sasmok/core/common_requests.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/state_word.h"
 #include "sasmok/discovery/senders.h"
@@ -186,8 +186,8 @@ void ReportMixing(const SL_EVENT_DETAIL_T& event) {
     const bool quiet = MODELS_NO_MIXING_ALERT.Contains(StoredModel(event.ctrlId));
     RediscoverController(event.ctrlId);
     if (quiet) return;
-    SendTargetAlert(event,
-                    {.alert = SS_ALERT_SAS_SATA_MIXING_DETECTED, .removal = RemovalMode::ResetState});
+    SendTargetAlert(
+        event, {.alert = SS_ALERT_SAS_SATA_MIXING_DETECTED, .removal = RemovalMode::ResetState});
 }
 
 void ReportHotplug(const SL_EVENT_DETAIL_T& event) {
