@@ -209,6 +209,11 @@ TEST_F(EnclosureEvents, DeviceAlertsNeedAnArgumentThatNamesADeviceWithAConnector
     Translate(Event(MR_EVT_SEP_IS_BEING_REBOOTED, kShelf));
     EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x940, EnclosureKeys(1, 0))));
 
+    // Without the device's record its connector is that of the enclosure with its index.
+    rig.controller(0).Refuse(SL_GET_PD_INFO, MFI_STAT_DEVICE_NOT_FOUND);
+    Translate(Event(MR_EVT_SEP_IS_BEING_REBOOTED, kShelf));
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x940, EnclosureKeys(1, 0))));
+
     Translate(Event(MR_EVT_SEP_IS_BEING_REBOOTED, kShelf, MR_EVT_ARGS_NONE));
     EXPECT_THAT(rig.Notifications(), IsEmpty());
     Translate(Event(MR_EVT_SEP_IS_BEING_REBOOTED, {.deviceId = 90, .enclIndex = 9}));
