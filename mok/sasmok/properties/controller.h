@@ -12,4 +12,8 @@ namespace sasmok {
 // model. After a failure the set is partly filled and must not be stored.
 u32 GetControllerProps(SDOConfig* controller);
 
+// Stores SSPROP_AUTOCONFIG_PROGRESS_STATE_U32 on the published controller. 0, the status of the
+// lookup when the controller is not stored, or the store's. Any thread.
+u32 setAutoConfigProgressState(u32 ctrlId, u32 state);
+
 }  // namespace sasmok
