@@ -214,7 +214,7 @@ TEST_F(VirtualDiskCommands, ACommandThatNamesNoDriveSendsNothing) {
         {2139, Plain(CheckConsistency)},
         {2129, Plain(Cancel_Consistency_Check, -19)},
         {2050, Simple(11)},
-        {2170, Policies(Set{{SSPROP_READ_POLICY_U32, 8}})},
+        {2169, Policies(Set{{SSPROP_READ_POLICY_U32, 8}})},
         {2186, InArray(Rename_VD, "new")},
         {2139, Plain(ClearVdBadBlocks)},
         {2270, InArray(Secure_VD)},

@@ -52,8 +52,10 @@ bool ApplyPolicies(const SDOConfig* policies, MR_LD_PROPERTIES& properties) {
 }
 
 u32 SetPolicies(const SDOConfig* virtualDisk, const SDOConfig* policies) {
+    if (!policies) return SS_STATUS_SET_VD_PROPERTIES_FAILED;
+    // A drive that is not named is one whose properties cannot be read.
     const std::optional<DriveTarget> drive = DriveTargetOf(virtualDisk);
-    if (!drive || !policies) return SS_STATUS_SET_VD_PROPERTIES_FAILED;
+    if (!drive) return SS_STATUS_GET_VD_PROPERTIES_FAILED;
     std::optional<MR_LD_PROPERTIES> properties = ReadProperties(*drive);
     if (!properties) return SS_STATUS_GET_VD_PROPERTIES_FAILED;
     if (!ApplyPolicies(policies, *properties)) return SS_STATUS_SUCCESS;
