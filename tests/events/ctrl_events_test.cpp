@@ -160,7 +160,7 @@ TEST_F(CtrlEvents, AFlashImageIsToldByItsVersionAndADescriptionWithoutOneStaysWh
     Translate(Event(MR_EVT_CTRL_FLASH_IMAGE, "Flash of new firmware image done, v2.130.4"));
     Translate(Event(MR_EVT_CTRL_FLASH_IMAGE, "Flash of firmware done"));
     EXPECT_THAT(rig.Notifications(),
-                ElementsAre(Alert(0x8DA, kController, {"2.130.4"}),
+                ElementsAre(Alert(0x8DA, kController, {"v2.130.4"}),
                             Alert(0x8DA, kController, {"Flash of firmware done"})));
 }
 

@@ -31,9 +31,6 @@
 #include "sasmok/properties/enclosures.h"
 
 namespace sasmok {
-
-bool ENCL_IS_HOTPLUGGED = false;
-
 namespace {
 
 // ---- What an event code asks for
