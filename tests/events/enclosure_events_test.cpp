@@ -123,6 +123,19 @@ TEST_F(EnclosureEvents, ALostEnclosureIsAlertedAndRemovedUnderTheKeyItIsFiledBy)
     }
 }
 
+TEST_F(EnclosureEvents, ALostEnclosureIsRemovedAlsoWhenTheEventGivesItsDeviceIdForItsIndex) {
+    Start();
+    rig.controller(0).Change([](Controller& controller) {
+        std::erase_if(controller.enclosures,
+                      [](const Enclosure& enclosure) { return enclosure.deviceId == 32; });
+        std::erase_if(controller.drives, [](const Drive& drive) { return drive.enclosure == 32; });
+    });
+    Translate(Event(MR_EVT_ENCL_COMMUNICATION_LOST,
+                    {.deviceId = 32, .enclIndex = 32, .slotNumber = 0xFF}));
+    EXPECT_FALSE(rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 32}}));
+    EXPECT_TRUE(rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 31}}));
+}
+
 TEST_F(EnclosureEvents, OnlyTheEnclosuresWithTheKeyAreRemoved) {
     Start();
     EXPECT_EQ(sasmok::RemoveEnclosureObject(0, 3), 0u);

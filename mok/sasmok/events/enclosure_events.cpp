@@ -222,6 +222,14 @@ constexpr EnclosureRow kEnclosureRows[] = {
 }  // namespace
 
 u16 EnclosureIndexKey(const SDOConfig* controller, const MR_EVT_ARG_PD& enclosure) {
+    // The stored enclosure with the event's device id holds the value that discovery chose for
+    // it, whatever the event's index byte says.
+    for (const SDOConfig* stored : StoreList(controller, SS_OBJ_ENCLOSURE)) {
+        if (FindU32(stored, SSPROP_DEVICEID_U32) != enclosure.deviceId) continue;
+        if (const std::optional<u32> key = FindU32(stored, SSPROP_ENCLOSURE_INDEX_U32)) {
+            return static_cast<u16>(*key);
+        }
+    }
     const u32 model = ModelOf(controller);
     if (MODELS_ENCLINDEX_FROM_PDINFO.Contains(model)) return enclosure.enclIndex;
     const bool enumerates =

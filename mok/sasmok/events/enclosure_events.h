@@ -11,7 +11,8 @@ namespace sasmok {
 u32 RemoveEnclosureObject(u32 ctrlId, u16 key);
 
 // What the controller files as SSPROP_ENCLOSURE_INDEX_U32 of the enclosure that an event names:
-// its device id where the controller enumerates its enclosures by device id, else its index.
+// that of the stored enclosure with the event's device id; failing that, the device id where
+// the controller enumerates its enclosures by device id, else the event's index.
 u16 EnclosureIndexKey(const SDOConfig* controller, const MR_EVT_ARG_PD& enclosure);
 
 }  // namespace sasmok
