@@ -66,8 +66,9 @@ std::optional<Duration> Tick() {
 void Settled(const Locked& simulator) {
     Machine& machine = simulator->libraries.machine;
     Events().Collect(machine);
-    const bool busy = std::ranges::any_of(
-        machine.controllers, [](const Controller& controller) { return !controller.tasks.empty(); });
+    const bool busy = std::ranges::any_of(machine.controllers, [](const Controller& controller) {
+        return !controller.tasks.empty();
+    });
     if (busy) simulator->timekeeper.Reschedule();
 }
 

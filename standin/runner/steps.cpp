@@ -217,10 +217,9 @@ struct StepKind {
 };
 
 constexpr StepKind kStepKinds[] = {
-    {"send", ReadSend},     {"pull", ReadPull},       {"insert", ReadInsert},
-    {"fail", ReadFail},     {"emit", ReadEmit},       {"refuse", ReadRefuse},
-    {"events", ReadEvents}, {"advance", ReadAdvance}, {"wait", ReadWait},
-    {"show", ReadShow},
+    {"send", ReadSend}, {"pull", ReadPull},     {"insert", ReadInsert}, {"fail", ReadFail},
+    {"emit", ReadEmit}, {"refuse", ReadRefuse}, {"events", ReadEvents}, {"advance", ReadAdvance},
+    {"wait", ReadWait}, {"show", ReadShow},
 };
 
 // Empty for a step that only says something.

@@ -110,9 +110,9 @@ TEST_F(FirmwareEvents, SequenceNumbersGoOnAfterAClearAndARestartOfTheLibrary) {
     EXPECT_EQ(Send(Request(SL_EXIT_LIB)), MFI_STAT_OK);
     SL_CTRL_LIST_T list{};
     EXPECT_EQ(Send(Request(SL_INIT_LIB), list), MFI_STAT_OK);
-    EXPECT_EQ(EmitEvent(0, MakeEvent(MR_EVT_CTRL_PR_DONE, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO,
-                                     "")),
-              503u);
+    EXPECT_EQ(
+        EmitEvent(0, MakeEvent(MR_EVT_CTRL_PR_DONE, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, "")),
+        503u);
     const MR_EVT_LOG_INFO info = SequenceInfo();
     EXPECT_EQ(info.newestSeqNum, 503u);
     EXPECT_EQ(info.oldestSeqNum, 502u);
@@ -142,8 +142,14 @@ u32 CreateMirror() {
     record.array.pd[0] = Member(0);
     record.array.pd[1] = Member(1);
     MR_LD_PARAMETERS& params = record.drive.params;
-    params = {.PRL = MR_PRL_RAID1, .RLQ = MR_RLQ_SIMPLE, .SRL = MR_SRL_STRIPED, .stripeSize = 7,
-              .numDrives = 2, .spanDepth = 1, .state = MR_LD_STATE_OPTIMAL, .initState = 1};
+    params = {.PRL = MR_PRL_RAID1,
+              .RLQ = MR_RLQ_SIMPLE,
+              .SRL = MR_SRL_STRIPED,
+              .stripeSize = 7,
+              .numDrives = 2,
+              .spanDepth = 1,
+              .state = MR_LD_STATE_OPTIMAL,
+              .initState = 1};
     record.drive.span[0] = {.startBlock = 0, .numBlocks = 1000, .arrayRef = 0};
     return Send(Request(SL_ADD_CONFIG), record);
 }
@@ -156,10 +162,10 @@ TEST_F(FirmwareEvents, ACreatedAndADeletedDriveNameTheirDisksAndThemselves) {
     ASSERT_EQ(Send(deletion), MFI_STAT_OK);
     WaitUntilIdle();
 
-    EXPECT_THAT(Codes(), ElementsAre(MR_EVT_PD_STATE_CHANGE, MR_EVT_PD_STATE_CHANGE,
-                                     MR_EVT_LD_CREATED, MR_EVT_LD_INIT_START_FAST,
-                                     MR_EVT_LD_INIT_SUCCESSFUL, MR_EVT_LD_DELETED,
-                                     MR_EVT_PD_STATE_CHANGE, MR_EVT_PD_STATE_CHANGE));
+    EXPECT_THAT(Codes(),
+                ElementsAre(MR_EVT_PD_STATE_CHANGE, MR_EVT_PD_STATE_CHANGE, MR_EVT_LD_CREATED,
+                            MR_EVT_LD_INIT_START_FAST, MR_EVT_LD_INIT_SUCCESSFUL, MR_EVT_LD_DELETED,
+                            MR_EVT_PD_STATE_CHANGE, MR_EVT_PD_STATE_CHANGE));
     const auto events = Seen();
     ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].seqNum, 501u);
@@ -191,9 +197,8 @@ TEST_F(FirmwareEvents, APulledMemberIsRebuiltOntoTheSpareStepByStepAsTheClockGoe
     const auto start = Uptime();
     PullDrive(0, 1);
     WaitUntilIdle();
-    EXPECT_THAT(Codes(),
-                ElementsAre(MR_EVT_PD_REMOVED, MR_EVT_LD_STATE_CHANGE, MR_EVT_LD_DEGRADED,
-                            MR_EVT_PD_RBLD_START_AUTO, MR_EVT_PD_STATE_CHANGE));
+    EXPECT_THAT(Codes(), ElementsAre(MR_EVT_PD_REMOVED, MR_EVT_LD_STATE_CHANGE, MR_EVT_LD_DEGRADED,
+                                     MR_EVT_PD_RBLD_START_AUTO, MR_EVT_PD_STATE_CHANGE));
     const auto pulled = Seen();
     ASSERT_EQ(pulled.size(), 5u);
     EXPECT_EQ(pulled[0].args.pd.enclIndex, 32);
@@ -220,8 +225,8 @@ TEST_F(FirmwareEvents, APulledMemberIsRebuiltOntoTheSpareStepByStepAsTheClockGoe
     EXPECT_THAT(std::vector(codes.begin() + 5, codes.begin() + 14),
                 testing::Each(MR_EVT_PD_RBLD_PROGRESS));
     EXPECT_THAT(std::vector(codes.begin() + 14, codes.end()),
-                ElementsAre(MR_EVT_PD_RBLD_DONE_PD, MR_EVT_PD_STATE_CHANGE,
-                            MR_EVT_LD_STATE_CHANGE, MR_EVT_LD_OPTIMAL));
+                ElementsAre(MR_EVT_PD_RBLD_DONE_PD, MR_EVT_PD_STATE_CHANGE, MR_EVT_LD_STATE_CHANGE,
+                            MR_EVT_LD_OPTIMAL));
     const auto done = Seen();
     EXPECT_EQ(done[14].uptime - start, std::chrono::seconds(100));
     EXPECT_EQ(done[16].args.ldState.prevState, MR_LD_STATE_DEGRADED);
@@ -261,8 +266,8 @@ TEST_F(FirmwareEvents, NoCallbackBeginsOnceUnregistrationHasReturned) {
         std::atomic<bool> stop = false;
         std::thread emitter([&] {
             while (!stop) {
-                EmitEvent(0, MakeEvent(MR_EVT_CTRL_PR_START, MR_EVT_LOCALE_CTRL,
-                                       MR_EVT_CLASS_INFO, ""));
+                EmitEvent(
+                    0, MakeEvent(MR_EVT_CTRL_PR_START, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, ""));
             }
         });
         while (delivered < 3) std::this_thread::yield();

@@ -116,7 +116,8 @@ void CompleteCopyback(Controller& controller, Drive& destination) {
 
 void CompleteClear(Controller& controller, Drive& drive) {
     LogDiskEvent(controller, MR_EVT_PD_CLEAR_SUCCESSFUL, MR_EVT_CLASS_INFO,
-                 ViewOf(controller, drive), "Clear complete on " + NameOf(ViewOf(controller, drive)));
+                 ViewOf(controller, drive),
+                 "Clear complete on " + NameOf(ViewOf(controller, drive)));
     drive.progress = {};
     ++drive.seqNum;
 }
@@ -170,8 +171,8 @@ void Complete(Controller& controller, const BackgroundTask& task, milliseconds n
 bool Advance(Controller& controller, BackgroundTask& task, milliseconds now) {
     const Timing timing = TimingOf(controller, task);
     const milliseconds elapsed = now - task.start;
-    const u64 due = std::min<u64>(timing.steps, std::max<s64>(elapsed.count(), 0) *
-                                                    timing.steps / timing.duration.count());
+    const u64 due = std::min<u64>(
+        timing.steps, std::max<s64>(elapsed.count(), 0) * timing.steps / timing.duration.count());
     while (task.stepsDone < due) {
         if (!StillRuns(controller, task)) return false;
         if (++task.stepsDone == timing.steps) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace standin {
 namespace {
 
@@ -80,10 +79,10 @@ void LogCopyback(const Comparison& c, const DiskView& was, const DiskView& is) {
 void LogRebuild(const Comparison& c, const DiskView& was, const DiskView& is) {
     if (!was.rebuilding && is.rebuilding) {
         const bool byUser = ByRequest(c);
-        LogDiskEvent(c.controller, byUser ? MR_EVT_PD_RBLD_START : MR_EVT_PD_RBLD_START_AUTO,
-                     MR_EVT_CLASS_INFO, is,
-                     (byUser ? "Rebuild started on " : "Rebuild started by itself on ") +
-                         NameOf(is));
+        LogDiskEvent(
+            c.controller, byUser ? MR_EVT_PD_RBLD_START : MR_EVT_PD_RBLD_START_AUTO,
+            MR_EVT_CLASS_INFO, is,
+            (byUser ? "Rebuild started on " : "Rebuild started by itself on ") + NameOf(is));
         StartTask(c, TaskKind::Rebuild, is.deviceId);
     } else if (was.rebuilding && !is.rebuilding && ByRequest(c)) {
         LogDiskEvent(c.controller, MR_EVT_PD_RBLD_ABORT_BY_USER, MR_EVT_CLASS_INFO, is,
@@ -183,10 +182,10 @@ void LogCheck(const Comparison& c, const DriveView& was, const DriveView& is) {
 void LogInitialization(const Comparison& c, const DriveView& was, const DriveView& is) {
     if (!was.progress.active.fgi && is.progress.active.fgi) {
         const bool full = AsksForFullInitialization(c);
-        LogDriveEvent(c.controller, full ? MR_EVT_LD_INIT_START_FULL : MR_EVT_LD_INIT_START_FAST,
-                      MR_EVT_CLASS_INFO, is,
-                      (full ? "Full" : "Fast") + std::string(" initialisation started on ") +
-                          NameOf(is));
+        LogDriveEvent(
+            c.controller, full ? MR_EVT_LD_INIT_START_FULL : MR_EVT_LD_INIT_START_FAST,
+            MR_EVT_CLASS_INFO, is,
+            (full ? "Full" : "Fast") + std::string(" initialisation started on ") + NameOf(is));
         StartTask(c, full ? TaskKind::Initialization : TaskKind::FastInitialization,
                   is.ld.targetId);
     } else if (was.progress.active.fgi && !is.progress.active.fgi && ByRequest(c)) {

@@ -21,7 +21,7 @@ enum class Cause { Request, Hardware, Completion };
 
 struct Change {
     Cause cause;
-    std::chrono::milliseconds now;             // the host's uptime, when a task starts
+    std::chrono::milliseconds now;                // the host's uptime, when a task starts
     const SL_LIB_CMD_PARAM_T* request = nullptr;  // of Cause::Request
 };
 

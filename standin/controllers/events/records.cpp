@@ -118,8 +118,8 @@ u32 LogDiskEvent(Controller& controller, MR_EVT code, s8 eventClass, const DiskV
 u32 LogDiskState(Controller& controller, const DiskView& disk, u16 previous) {
     MR_EVT_DETAIL event =
         DiskRecord(MR_EVT_PD_STATE_CHANGE, ClassOfDiskState(disk.state), MR_EVT_LOCALE_PD, disk,
-                   "State change on " + NameOf(disk) + " from " + DiskStateName(previous) +
-                       " to " + DiskStateName(disk.state));
+                   "State change on " + NameOf(disk) + " from " + DiskStateName(previous) + " to " +
+                       DiskStateName(disk.state));
     event.argType = MR_EVT_ARGS_PD_STATE;
     event.args.pdState = {.pd = disk.pd, .prevState = previous, .newState = disk.state};
     return LogEvent(controller, event);
@@ -131,8 +131,7 @@ u32 LogSpare(Controller& controller, MR_EVT code, const DiskView& disk, const Sp
     const std::string kind = spare.arrays.empty() ? "Global" : "Dedicated";
     MR_EVT_DETAIL event =
         DiskRecord(code, MR_EVT_CLASS_INFO, MR_EVT_LOCALE_PD | MR_EVT_LOCALE_CONFIG, disk,
-                   kind + " hot spare " + (created ? "made of " : "released from ") +
-                       NameOf(disk));
+                   kind + " hot spare " + (created ? "made of " : "released from ") + NameOf(disk));
     event.argType = MR_EVT_ARGS_PD_SPARE;
     event.args.pdSpare = {.pd = disk.pd};
     MR_SPARE record{};
@@ -156,9 +155,9 @@ u32 LogDiskProgress(Controller& controller, MR_EVT code, const DiskView& disk, u
 
 u32 LogDiskPair(Controller& controller, MR_EVT code, const DiskView& destination,
                 const DiskView& source, const std::string& what) {
-    MR_EVT_DETAIL event = DiskRecord(code, MR_EVT_CLASS_INFO, MR_EVT_LOCALE_PD, destination,
-                                     what + " from " + NameOf(source) + " to " +
-                                         NameOf(destination));
+    MR_EVT_DETAIL event =
+        DiskRecord(code, MR_EVT_CLASS_INFO, MR_EVT_LOCALE_PD, destination,
+                   what + " from " + NameOf(source) + " to " + NameOf(destination));
     event.argType = MR_EVT_ARGS_PD_PD;
     event.args.pdPair = {.destPd = destination.pd, .srcPd = source.pd};
     return LogEvent(controller, event);
@@ -173,8 +172,8 @@ void LogDriveState(Controller& controller, const DriveView& drive, u8 previous) 
     const DriveState& now = DriveStateOf(drive.state);
     MR_EVT_DETAIL event =
         DriveRecord(MR_EVT_LD_STATE_CHANGE, now.eventClass, MR_EVT_LOCALE_LD, drive,
-                    "State change on " + NameOf(drive) + " from " +
-                        DriveStateOf(previous).name + " to " + now.name);
+                    "State change on " + NameOf(drive) + " from " + DriveStateOf(previous).name +
+                        " to " + now.name);
     event.argType = MR_EVT_ARGS_LD_STATE;
     event.args.ldState = {.ld = drive.ld, .prevState = previous, .newState = drive.state};
     LogEvent(controller, event);

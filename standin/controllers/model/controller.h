@@ -47,7 +47,15 @@ struct EventLog {
 };
 
 // What the firmware does in the background, a step at a time as the clock goes on.
-enum class TaskKind : u8 { Rebuild, Copyback, Clear, Check, Initialization, FastInitialization, Reconstruction };
+enum class TaskKind : u8 {
+    Rebuild,
+    Copyback,
+    Clear,
+    Check,
+    Initialization,
+    FastInitialization,
+    Reconstruction
+};
 
 struct BackgroundTask {
     TaskKind kind;
