@@ -1,12 +1,16 @@
 #include "standin/controllers/simulator.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "standin/controllers/events/automatic.h"
+#include "standin/controllers/events/background.h"
 #include "standin/controllers/interference.h"
 #include "standin/controllers/library/libraries.h"
+#include "standin/controllers/library/timekeeper.h"
 
 namespace standin {
 namespace {
@@ -18,11 +22,14 @@ struct Recording {
     u64 refused = 0;
 };
 
+std::optional<Duration> Tick();
+
 struct Simulator {
     std::mutex mutex;
     Libraries libraries;
     Interference interference;
     Recording recording;
+    Timekeeper timekeeper{Tick};
 };
 
 // Never destroyed: a program may end while the event thread runs.
@@ -41,6 +48,29 @@ class Locked {
 };
 
 EventDelivery& Events() { return TheSimulator().libraries.events; }
+
+// Carries every controller's tasks on to the present.
+std::optional<Duration> Tick() {
+    const Locked simulator;
+    Machine& machine = simulator->libraries.machine;
+    std::optional<Duration> next;
+    for (Controller& controller : machine.controllers) {
+        const std::optional<Duration> due = AdvanceTasks(controller, Uptime());
+        if (due && (!next || *due < *next)) next = due;
+    }
+    Events().Collect(machine);
+    return next;
+}
+
+// After a change: delivers what it logged, and lets the tasks that it started run.
+void Settled(const Locked& simulator) {
+    Machine& machine = simulator->libraries.machine;
+    Events().Collect(machine);
+    const bool busy = std::ranges::any_of(machine.controllers, [](const Controller& controller) {
+        return !controller.tasks.empty();
+    });
+    if (busy) simulator->timekeeper.Reschedule();
+}
 
 // Also takes a copy of what is sent, before the answer overwrites it.
 void Announce(const Call& call, RecordedRequest& request) {
@@ -73,7 +103,7 @@ Alterations RefuseOrAnswer(const Call& call, RecordedRequest& request) {
         request.status = *refusal;
     } else {
         request.status = AnswerCall(simulator->libraries, call);
-        Events().Collect(simulator->libraries.machine);
+        Settled(simulator);
         alterations = simulator->interference.alterations.For(request);
     }
     if (alterations.empty()) Record(simulator, request);
@@ -101,6 +131,7 @@ u32 ProcessRequest(Library library, SL_LIB_CMD_PARAM_T* request) {
 }
 
 void LoadMachine(Machine machine) {
+    TheSimulator().timekeeper.Stop();
     for (const Library library : SL_LIBRARIES) Events().UnregisterAll(library);
     Events().Hold(false);
     Events().Settle();
@@ -114,7 +145,7 @@ void LoadMachine(Machine machine) {
 void WithMachine(const std::function<void(Machine&)>& use) {
     const Locked simulator;
     use(simulator->libraries.machine);
-    Events().Collect(simulator->libraries.machine);
+    Settled(simulator);
 }
 
 void WithController(u32 ctrlId, const std::function<void(Controller&)>& use) {
@@ -125,20 +156,31 @@ void WithController(u32 ctrlId, const std::function<void(Controller&)>& use) {
     });
 }
 
+namespace {
+
+// What happens to a drive from outside, with the events that the firmware logs.
+void ActOnDrive(u32 ctrlId, const std::function<void(Controller&)>& act) {
+    WithController(ctrlId, [&](Controller& controller) {
+        Journaled(controller, {Cause::Hardware, Uptime()}, [&] { act(controller); });
+    });
+}
+
+}  // namespace
+
 void PullDrive(u32 ctrlId, u16 deviceId) {
-    WithController(ctrlId, [&](Controller& controller) { PullDrive(controller, deviceId); });
+    ActOnDrive(ctrlId, [&](Controller& controller) { PullDrive(controller, deviceId); });
 }
 
 void InsertDrive(u32 ctrlId, const Drive& drive) {
-    WithController(ctrlId, [&](Controller& controller) { InsertDrive(controller, drive); });
+    ActOnDrive(ctrlId, [&](Controller& controller) { InsertDrive(controller, drive); });
 }
 
 void ReinsertDrive(u32 ctrlId, u16 deviceId) {
-    WithController(ctrlId, [&](Controller& controller) { ReinsertDrive(controller, deviceId); });
+    ActOnDrive(ctrlId, [&](Controller& controller) { ReinsertDrive(controller, deviceId); });
 }
 
 void FailDrive(u32 ctrlId, u16 deviceId) {
-    WithController(ctrlId, [&](Controller& controller) { FailDrive(controller, deviceId); });
+    ActOnDrive(ctrlId, [&](Controller& controller) { FailDrive(controller, deviceId); });
 }
 
 std::vector<RecordedRequest> RecordedRequests() { return Locked()->recording.requests; }
@@ -177,5 +219,15 @@ u32 EmitEvent(u32 ctrlId, const MR_EVT_DETAIL& event) {
 void HoldEvents() { Events().Hold(true); }
 void ReleaseEvents() { Events().Hold(false); }
 std::size_t EventRegistrations() { return Events().Registrations(); }
+
+std::optional<Duration> NextTaskStep() {
+    const Locked simulator;
+    std::optional<Duration> next;
+    for (Controller& controller : simulator->libraries.machine.controllers) {
+        const std::optional<Duration> due = AdvanceTasks(controller, Uptime());
+        if (due && (!next || *due < *next)) next = due;
+    }
+    return next;
+}
 
 }  // namespace standin

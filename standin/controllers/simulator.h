@@ -10,6 +10,7 @@
 
 #include "standin/controllers/machine.h"
 #include "standin/controllers/names.h"
+#include "standin/host/clock.h"
 
 namespace standin {
 
@@ -118,6 +119,12 @@ void HoldEvents();
 void ReleaseEvents();
 
 std::size_t EventRegistrations();
+
+// Background tasks: rebuilds, copybacks, clears, checks, initialisations and reconstructions that
+// a request or a change of the drives started. Each takes its controller's `backgroundTime` (a
+// fast initialisation ten seconds) and reports its progress in tenths as the clock goes on. Gives
+// the uptime at which the next step of any is due, or nothing when none runs.
+std::optional<Duration> NextTaskStep();
 
 // What the five libraries' entries call.
 u32 ProcessRequest(Library library, SL_LIB_CMD_PARAM_T* request);

@@ -1,5 +1,6 @@
 #include "standin/runner/steps.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -90,35 +91,45 @@ Controller& ReadController(const StepText& step) {
     return step.rehearsal.controllers[index];
 }
 
+// The change is tried on the rehearsal; the step makes it happen to the simulated hardware, whose
+// firmware logs its events.
 Step ChangeDrive(const StepText& step, Controller& rehearsed, const std::string& note,
-                 const std::function<void(Controller&)>& change) {
+                 const std::function<void(Controller&)>& rehearse,
+                 const std::function<void(u32)>& act) {
     try {
-        change(rehearsed);
+        rehearse(rehearsed);
     } catch (const std::invalid_argument& impossible) {
         step.subject.Fail(impossible.what());
     }
-    return [ctrlId = rehearsed.id, note, change](Stage&, const Report& report) {
+    return [ctrlId = rehearsed.id, note, act](Stage&, const Report& report) {
         report.action(note);
-        WithController(ctrlId, change);
+        act(ctrlId);
     };
 }
 
-Step ReadDriveStep(const StepText& step, const std::string& verb, void (*act)(Controller&, u16)) {
+Step ReadDriveStep(const StepText& step, const std::string& verb,
+                   void (*rehearse)(Controller&, u16), void (*act)(u32, u16)) {
     const auto deviceId = step.subject.As<u16>();
-    return ChangeDrive(step, ReadController(step), verb + " drive " + std::to_string(deviceId),
-                       [=](Controller& controller) { act(controller, deviceId); });
+    return ChangeDrive(
+        step, ReadController(step), verb + " drive " + std::to_string(deviceId),
+        [=](Controller& controller) { rehearse(controller, deviceId); },
+        [=](u32 ctrlId) { act(ctrlId, deviceId); });
 }
 
-Step ReadPull(const StepText& step) { return ReadDriveStep(step, "Pull", PullDrive); }
+Step ReadPull(const StepText& step) { return ReadDriveStep(step, "Pull", PullDrive, PullDrive); }
 
-Step ReadFail(const StepText& step) { return ReadDriveStep(step, "Fail", FailDrive); }
+Step ReadFail(const StepText& step) { return ReadDriveStep(step, "Fail", FailDrive, FailDrive); }
 
 Step ReadInsert(const StepText& step) {
-    if (!step.subject.IsObject()) return ReadDriveStep(step, "Put back", ReinsertDrive);
+    if (!step.subject.IsObject()) {
+        return ReadDriveStep(step, "Put back", ReinsertDrive, ReinsertDrive);
+    }
     Controller& rehearsed = ReadController(step);
     const Drive drive = ParseDrive(step.subject, rehearsed);
-    return ChangeDrive(step, rehearsed, "Insert drive " + std::to_string(drive.deviceId),
-                       [=](Controller& controller) { InsertDrive(controller, drive); });
+    return ChangeDrive(
+        step, rehearsed, "Insert drive " + std::to_string(drive.deviceId),
+        [=](Controller& controller) { InsertDrive(controller, drive); },
+        [=](u32 ctrlId) { InsertDrive(ctrlId, drive); });
 }
 
 Step ReadEmit(const StepText& step) {
@@ -173,6 +184,22 @@ Step ReadAdvance(const StepText& step) {
     };
 }
 
+// Each step of a task is a wake-up of its own, so that the notifications show in their order.
+constexpr int kMostSteps = 100000;
+
+Step ReadWait(const StepText& step) {
+    constexpr Word kWaits[] = {{"tasks", true}};
+    step.subject.OneOf(kWaits);
+    return [](Stage& stage, const Report& report) {
+        report.action("Advance the clock until the controllers' tasks are done");
+        for (int steps = 0; steps < kMostSteps; ++steps) {
+            const std::optional<Duration> due = NextTaskStep();
+            if (!due) return;
+            stage.rig.Advance(std::max(*due - Uptime(), Duration(1)));
+        }
+    };
+}
+
 void ShowRequests(Stage&, const Report& report) {
     for (const RecordedRequest& request : TakeRequests()) report.request(request);
 }
@@ -190,9 +217,9 @@ struct StepKind {
 };
 
 constexpr StepKind kStepKinds[] = {
-    {"send", ReadSend},     {"pull", ReadPull},       {"insert", ReadInsert},
-    {"fail", ReadFail},     {"emit", ReadEmit},       {"refuse", ReadRefuse},
-    {"events", ReadEvents}, {"advance", ReadAdvance}, {"show", ReadShow},
+    {"send", ReadSend}, {"pull", ReadPull},     {"insert", ReadInsert}, {"fail", ReadFail},
+    {"emit", ReadEmit}, {"refuse", ReadRefuse}, {"events", ReadEvents}, {"advance", ReadAdvance},
+    {"wait", ReadWait}, {"show", ReadShow},
 };
 
 // Empty for a step that only says something.

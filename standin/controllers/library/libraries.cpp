@@ -1,5 +1,6 @@
 #include "standin/controllers/library/libraries.h"
 
+#include "standin/controllers/events/automatic.h"
 #include "standin/controllers/firmware/requests.h"
 
 namespace standin {
@@ -34,7 +35,12 @@ u32 AnswerControllerRequest(Machine& machine, const Call& call) {
     if (!row->size.Allows(call.data.size())) return SL_ERR_INVALID_DATA_SIZE;
     if (call.direction && *call.direction != row->direction) return MFI_STAT_INVALID_PARAMETER;
     Exchange exchange{*controller, call.request, call.mailbox, call.data, machine};
-    return row->answer(exchange);
+    // A query changes nothing, and a large machine answers many.
+    if (row->direction == SL_DIR_READ && row->size.least != 0) return row->answer(exchange);
+    u32 status = MFI_STAT_OK;
+    Journaled(*controller, {Cause::Request, Uptime(), &call.request},
+              [&] { status = row->answer(exchange); });
+    return status;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // One simulated controller. What its firmware merely reports is kept in the firmware's own records.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,24 @@ struct EventLog {
     std::vector<MR_EVT_DETAIL> events;  // since the last clear, oldest first
 };
 
+// What the firmware does in the background, a step at a time as the clock goes on.
+enum class TaskKind : u8 {
+    Rebuild,
+    Copyback,
+    Clear,
+    Check,
+    Initialization,
+    FastInitialization,
+    Reconstruction
+};
+
+struct BackgroundTask {
+    TaskKind kind;
+    u16 target;                       // a device id (of the destination of a copyback) or target id
+    std::chrono::milliseconds start;  // of the host's uptime
+    u32 stepsDone = 0;
+};
+
 struct Controller {
     // A healthy controller without devices: the `index`-th of its library, of the kind that the
     // library usually drives unless one is given.
@@ -68,6 +87,8 @@ struct Controller {
     LockKey lockKey;
     EventLog log;
     std::string ttyLog = "controller started\n";  // the firmware's console log
+    std::vector<BackgroundTask> tasks;  // only those that were started by a request or a change
+    std::chrono::seconds backgroundTime{600};  // that each task but a fast initialisation takes
 
     std::vector<std::string> connectors{"0", "1"};  // names, by connector index
     bool reversedPorts = false;                     // connector 0 has the upper phys
