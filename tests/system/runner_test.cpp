@@ -14,6 +14,7 @@ namespace {
 using Json = nlohmann::json;
 using testing::AllOf;
 using testing::Contains;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -70,12 +71,51 @@ TEST_F(Runner, PlaysTheTourByDefault) {
                       HasSubstr("\n    RAID5 up to 1.1 TiB on 0:1:6, 0:1:7, 0:1:10\n"),
                       HasSubstr(" ready, dedicated spare "),
                       HasSubstr(" archive (sdc) on 0:1:6, 0:1:7, 0:1:10, 0:1:11\n"),
+                      HasSubstr(" archive (sdc) on 0:1:6, 0:1:10, 0:1:11\n"),
                       HasSubstr("Terminate: SS_STATUS_SUCCESS\n")));
 
     const std::vector<Json> commands = Execute("--json").Lines("command");
-    ASSERT_EQ(commands.size(), 7u);
+    ASSERT_EQ(commands.size(), 9u);
     EXPECT_EQ(commands.front(), R"({"command": 20, "status": 0})"_json);
     EXPECT_EQ(commands.back(), R"({"command": 23, "status": 0})"_json);
+}
+
+// The alerts that the tour shows under the step that begins with this line, in their order.
+std::vector<std::string> AlertsOfStep(const std::string& out, const std::string& step) {
+    std::istringstream stream(out.substr(out.find("\n" + step + "\n") + 1));
+    std::vector<std::string> alerts;
+    std::string line;
+    std::getline(stream, line);
+    while (std::getline(stream, line) && line.starts_with("  ")) {
+        if (line.starts_with("  SS_EVENT_ALERT ")) alerts.push_back(line.substr(17));
+    }
+    return alerts;
+}
+
+// A member of the archive is pulled: the host hears of the lost disk and the degraded RAID5, of
+// the dedicated spare's rebuild, and of the archive that is whole again; then of its deletion.
+TEST_F(Runner, TheToursAlertsTellOfThePulledDiskAndTheRebuildInTheirOrder) {
+    const Outcome tour = Execute("");
+    ASSERT_EQ(tour.exitCode, 0) << tour.err;
+
+    EXPECT_THAT(AlertsOfStep(tour.out, "Pull drive 7"),
+                ElementsAre("SS_ALERT_ARRAY_DISK_REMOVED: Disk 0:1:7 of controller 0",
+                            "SS_ALERT_VIRTUAL_DISK_REDUNDANCY_LOST: Virtual disk 2 of controller 0",
+                            "SS_ALERT_VIRTUAL_DISK_DEGRADED: Virtual disk 2 of controller 0",
+                            "SS_ALERT_REBUILD_STARTED: Disk 0:1:11 of controller 0"));
+    EXPECT_THAT(
+        AlertsOfStep(tour.out, "Advance the clock until the controllers' tasks are done"),
+        ElementsAre("SS_ALERT_REBUILD_COMPLETED: Disk 0:1:11 of controller 0",
+                    "SS_ALERT_ARRAY_DISK_ONLINE: Disk 0:1:11 of controller 0",
+                    "SS_ALERT_STATE_RESTORED: Virtual disk 2 of controller 0",
+                    "SS_ALERT_VIRTUAL_DISK_REDUNDANCY_RESTORED: Virtual disk 2 of controller 0"));
+    EXPECT_THAT(AlertsOfStep(tour.out, "Delete_VD: SS_STATUS_SUCCESS"),
+                ElementsAre("SS_ALERT_VIRTUAL_DISK_DELETED: Virtual disk 2 of controller 0"));
+
+    // The pulled disk is gone from the store, and the deleted archive's disks are free again.
+    const std::string end = tour.out.substr(tour.out.rfind("OBJECT "));
+    EXPECT_THAT(end, AllOf(Not(HasSubstr("Disk 0:1:7 ")), Not(HasSubstr("archive")),
+                           HasSubstr("Disk 0:1:11  SAS HDD   558.8 GiB  ready ")));
 }
 
 TEST_F(Runner, AWrongScenarioGetsOneMessageAndRunsNoStep) {
