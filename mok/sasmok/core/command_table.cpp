@@ -4,6 +4,7 @@
 
 #include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
+#include "sasmok/controller/sasbattery.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
@@ -59,6 +60,8 @@ constexpr Operation kOperations[] = {
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
     {SetRRWEThreshold, WithBlock<sasSetRRWEThreshold>},
     {SetAvailSpareThreshold, WithBlock<setAvailSpareThreshold>},
+    {BatterySimpleOperation, WithBlock<sasBatterySimpleOperation>},
+    {Delay_Learn, WithBlock<sasDelayBatteryLearn>},
 };
 
 // These commands are logged before and after their handler.

@@ -1,4 +1,4 @@
-// Requests about the controller itself: identity, settings, clock, battery, patrol read and key.
+// Requests about the controller itself: identity, settings, clock, patrol read and key.
 #include "standin/controllers/firmware/requests.h"
 #include "standin/controllers/model/text.h"
 #include "standin/host/clock.h"
@@ -63,16 +63,6 @@ u32 GetPersonality(Exchange& x) { return AnswerIfKnown(x.data, x.controller.pers
 u32 GetAutoConfig(Exchange& x) { return AnswerIfKnown(x.data, x.controller.autoConfig); }
 u32 GetTime(Exchange& x) { return Answer(x.data, ControllerTime(x.controller, WallTime())); }
 
-u32 GetBatteryStatus(Exchange& x) {
-    const std::optional<Battery>& battery = x.controller.battery;
-    return battery ? Answer(x.data, battery->status) : MFI_STAT_NO_HW_PRESENT;
-}
-
-u32 GetBatteryProperties(Exchange& x) {
-    const std::optional<Battery>& battery = x.controller.battery;
-    return battery ? Answer(x.data, battery->properties) : MFI_STAT_NO_HW_PRESENT;
-}
-
 u32 GetPatrolReadStatus(Exchange& x) { return Answer(x.data, x.controller.patrolRead.status); }
 
 template <typename Record>
@@ -116,8 +106,6 @@ constexpr RequestRow kRows[] = {
     {MR_DCMD_CTRL_PERSONALITY_GET, EXACTLY<MR_CTRL_PERSONALITY_INFO>, GetPersonality},
     {MR_DCMD_CFG_AUTOCFG, EXACTLY<MR_AUTO_CFG_PARAMETER>, GetAutoConfig},
     {MR_DCMD_CTRL_TIME_SECS_GET, EXACTLY<u32>, GetTime},
-    {SL_GET_BBU_STATUS, EXACTLY<MR_BBU_STATUS>, GetBatteryStatus},
-    {SL_GET_BBU_PROPERTIES, EXACTLY<MR_BBU_PROPERTIES>, GetBatteryProperties},
     {SL_GET_PATROL_READ_STATUS_INFO, EXACTLY<MR_PR_STATUS>, GetPatrolReadStatus},
     {SL_GET_PATROL_READ_PROPERTIES, ANY_SIZE, GetPatrolReadProperties},
     {MR_DCMD_CTRL_LOCK_KEY_SUGGEST_PASSPHRASE, EXACTLY<Passphrase>, SuggestPassphrase},

@@ -6,21 +6,10 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,
-    DeviceRequests,
-    DriveCommands,
-    EnclosureRequests,
-    LogicalDriveRequests,
-    LogicalDriveCommands,
-    MemberReplacementCommands,
-    ConfigurationRequests,
-    CreationRequests,
-    ForeignRequests,
-    SpanListRequests,
-    ReconstructionRequests,
-    SpareCommands,
-    EventLogRequests,
-    DiagnosticRequests,
+    ControllerRequests,     BatteryRequests,      DeviceRequests,       DriveCommands,
+    EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
+    ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
+    ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
     PassThroughRequests,
 };
 
