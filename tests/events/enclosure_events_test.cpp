@@ -123,15 +123,21 @@ TEST_F(EnclosureEvents, ALostEnclosureIsAlertedAndRemovedUnderTheKeyItIsFiledBy)
     }
 }
 
-TEST_F(EnclosureEvents, ALostEnclosureIsRemovedAlsoWhenTheEventGivesItsDeviceIdForItsIndex) {
+TEST_F(EnclosureEvents, AnEventThatGivesTheDeviceIdForTheIndexStillFindsTheStoredEnclosure) {
     Start();
+    constexpr MR_EVT_ARG_PD kShelfById{.deviceId = 32, .enclIndex = 32, .slotNumber = 0xFF};
+    const Set shelf = rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 32}});
+    const Set onShelf = EnclosureKeys(1, *shelf.U32(SSPROP_ENCLOSUREID_U32));
+    Translate(Event(MR_EVT_SEP_IS_BEING_REBOOTED, kShelfById));
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x940, onShelf)));
+
     rig.controller(0).Change([](Controller& controller) {
         std::erase_if(controller.enclosures,
                       [](const Enclosure& enclosure) { return enclosure.deviceId == 32; });
         std::erase_if(controller.drives, [](const Drive& drive) { return drive.enclosure == 32; });
     });
-    Translate(Event(MR_EVT_ENCL_COMMUNICATION_LOST,
-                    {.deviceId = 32, .enclIndex = 32, .slotNumber = 0xFF}));
+    Translate(Event(MR_EVT_ENCL_COMMUNICATION_LOST, kShelfById));
+    EXPECT_THAT(rig.Notifications(), Contains(Alert(0x8F4, onShelf)));
     EXPECT_FALSE(rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 32}}));
     EXPECT_TRUE(rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 31}}));
 }

@@ -240,10 +240,14 @@ enum class Next : u8 {
 
 std::string Description(const Translation& t) { return EventDescription(t.detail); }
 
-// The sender's position of an enclosure on its connector. The status of the lookup.
+// The sender's position of an enclosure on its connector. The status of the lookup. The event's
+// byte is the enclosure's device id, which the controller may file it under or not.
 u32 EnclosurePort(const Translation& t, u8 enclIndex, u32* port, u32* enclosureId,
                   u16 deviceId = MR_PD_INVALID) {
-    return GetConnectedPortForEnclosure(t.ctrlId, enclIndex, port, enclosureId, deviceId);
+    const u16 index = enclIndex == MR_ENCL_NONE
+                          ? enclIndex
+                          : StoredEnclosureIndex(t.ctrlId, enclIndex).value_or(enclIndex);
+    return GetConnectedPortForEnclosure(t.ctrlId, index, port, enclosureId, deviceId);
 }
 
 // The connector of the disk, from its record when it can be read, else from the store.
