@@ -45,10 +45,7 @@ void Provider(SL_EVENT_DETAIL_T* event) { handedOver.push_back(*event); }
 
 class EnclosureEvents : public InternalsTest {
   protected:
-    EnclosureEvents() {
-        handedOver.clear();
-        sasmok::ENCL_IS_HOTPLUGGED = false;
-    }
+    EnclosureEvents() { handedOver.clear(); }
     ~EnclosureEvents() override {
         if (sasmok::cache) sasmok::cache->seAenCallback = nullptr;
     }
@@ -157,18 +154,18 @@ TEST_F(EnclosureEvents, OnlyTheEnclosuresWithTheKeyAreRemoved) {
 TEST_F(EnclosureEvents, ADiscoveredEnclosureCountsAsHotPluggedWhereTheControllerAnswers) {
     Start();
     Translate(Event(MR_EVT_ENCL_DISCOVERED_SES, kShelf));
-    EXPECT_TRUE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_TRUE(sasmok::cache->ENCL_IS_HOTPLUGGED);
     EXPECT_THAT(rig.Requests(), ElementsAre(Request(SL_GET_CTRL_INFO)));
     EXPECT_THAT(rig.Notifications(), IsEmpty());
 
-    sasmok::ENCL_IS_HOTPLUGGED = false;
+    sasmok::cache->ENCL_IS_HOTPLUGGED = false;
     rig.controller(0).Refuse(SL_GET_CTRL_INFO, MFI_STAT_INVALID_CMD, 1);
     Translate(Event(MR_EVT_ENCL_ELEMENT_STATUS_CHANGED, kShelf));
-    EXPECT_FALSE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
 
     PlantModel(0x1F1F);
     Translate(Event(MR_EVT_ENCL_DISCOVERED_SES, kShelf));
-    EXPECT_FALSE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
 }
 
 TEST_F(EnclosureEvents, WhatIsNotHandledHereGoesToTheProviderThatAskedForIt) {

@@ -6,6 +6,7 @@
 #include "sasmok/core/alert_suppression.h"
 #include "sasmok/core/state_word.h"
 #include "sasmok/events/sasaen.h"
+#include "sasmok/sasmok.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -420,11 +421,27 @@ TEST_F(PdEvents, ASolidStateSataDiskDrawsAWarningWhereItsMediaMayBeMisreported) 
 }
 
 TEST_F(PdEvents, AnInsertionAfterAnEnclosureHotplugEndsWithTheControllersRediscovery) {
-    sasmok::ENCL_IS_HOTPLUGGED = true;
+    sasmok::cache->ENCL_IS_HOTPLUGGED = true;
     Translate(DiskEvent(MR_EVT_PD_INSERTED, InSlot(6)));
     EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x88E, kOnController)));
     EXPECT_EQ(Rediscoveries(), kController);
-    EXPECT_FALSE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
+}
+
+TEST_F(PdEvents, AnEnclosureFoundInTheLastSessionDoesNotMakeTheNextInsertionAHotplug) {
+    SL_EVENT_DETAIL_T found = DiskEvent(MR_EVT_ENCL_DISCOVERED_SES, {kEnclosure, kEnclosure, 0xFF});
+    found.evtDetail.cl.locale = MR_EVT_LOCALE_ENCL;
+    sasmok::ProcessSlEventLocaleEnclosure(found);
+    Boot(kMachine);
+    rig.controller(0).Change([](Controller& controller) {
+        Drive drive;
+        drive.deviceId = 12;
+        drive.enclosure = kEnclosure;
+        drive.slot = 7;
+        controller.drives.push_back(drive);
+    });
+    Translate(DiskEvent(MR_EVT_PD_INSERTED, {12, kEnclosure, 7}));
+    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x804, OnDisk(7))));
 }
 
 // ---- Sense data and block addresses

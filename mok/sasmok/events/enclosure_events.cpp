@@ -20,10 +20,9 @@
 #include "sasmok/models/events.h"
 #include "sasmok/properties/connectors.h"
 #include "sasmok/properties/enclosures.h"
+#include "sasmok/sasmok.h"
 
 namespace sasmok {
-
-bool ENCL_IS_HOTPLUGGED = false;
 
 namespace {
 
@@ -129,7 +128,7 @@ void NoteDiscoveredEnclosure(const SL_EVENT_DETAIL_T& event) {
         return;
     }
     if (!MODELS_NO_ENCLOSURE_HOTPLUG.Contains(StoredModel(event.ctrlId))) {
-        ENCL_IS_HOTPLUGGED = true;
+        cache->ENCL_IS_HOTPLUGGED = true;
     }
 }
 

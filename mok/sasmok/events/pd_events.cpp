@@ -29,6 +29,7 @@
 #include "sasmok/properties/drive_health.h"
 #include "sasmok/properties/drive_identity.h"
 #include "sasmok/properties/enclosures.h"
+#include "sasmok/sasmok.h"
 
 namespace sasmok {
 namespace {
@@ -332,7 +333,7 @@ Next InsertWithHotpluggedEnclosure(Translation& t, bool enclosureFound) {
     SendSasControllerUpdates(t.ctrlId, SS_ALERT_ENCLOSURE_HOTPLUGGED);
     SetState(INIT_ENCLOSURE_CHANGE);
     RediscoverController(t.ctrlId);
-    ENCL_IS_HOTPLUGGED = false;
+    cache->ENCL_IS_HOTPLUGGED = false;
     ClearState(INIT_ENCLOSURE_CHANGE);
     if (enclosureFound) return Next::Stop;
     t.Only(SS_ALERT_ARRAY_DISK_INSERTED);
@@ -347,7 +348,7 @@ bool ExamineInsertedDevice(Translation& t, const MR_PD_INFO& info, u32 enclosure
     const bool sled = isKestrinHotpluggged(t.ctrlId, &alert, enclosureStatus, enclosurePosition);
     if (sled) {
         if (alert != SS_ALERT_NONE) t.Only(alert);
-        ENCL_IS_HOTPLUGGED = true;
+        cache->ENCL_IS_HOTPLUGGED = true;
         SetState(INIT_ENCLOSURE_CHANGE);
         RediscoverController(t.ctrlId);
         ClearState(INIT_ENCLOSURE_CHANGE);
@@ -377,14 +378,14 @@ Next ChooseInsertion(Translation& t) {
         t.rediscovery |= REDISCOVER_CONTROLLER;
         return Next::Target;
     }
-    if (ENCL_IS_HOTPLUGGED) return InsertWithHotpluggedEnclosure(t, enclosureStatus == 0);
+    if (cache->ENCL_IS_HOTPLUGGED) return InsertWithHotpluggedEnclosure(t, enclosureStatus == 0);
 
     MR_PD_INFO info;
     const bool sled = GetPDInfo(t.pd.deviceId, t.ctrlId, &info) == 0 &&
                       ExamineInsertedDevice(t, info, enclosureStatus, position);
-    if (sled && ENCL_IS_HOTPLUGGED) {
+    if (sled && cache->ENCL_IS_HOTPLUGGED) {
         // The sled's rediscovery has just published the disk.
-        ENCL_IS_HOTPLUGGED = false;
+        cache->ENCL_IS_HOTPLUGGED = false;
     } else {
         t.rediscovery |= REDISCOVER_CONTROLLER_OBJECT | REDISCOVER_VIRTUAL_DISKS | REDISCOVER_DISKS;
     }
