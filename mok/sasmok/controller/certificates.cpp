@@ -54,7 +54,7 @@ struct WipedBuffer {
     explicit WipedBuffer(size_t size) : buffer(HostBuffer::Allocate(size)) {}
     ~WipedBuffer() {
         const std::span<u8> bytes = buffer.bytes();
-        explicit_bzero(bytes.data(), bytes.size());
+        if (!bytes.empty()) explicit_bzero(bytes.data(), bytes.size());
     }
     WipedBuffer(const WipedBuffer&) = delete;
     WipedBuffer& operator=(const WipedBuffer&) = delete;
