@@ -20,7 +20,8 @@ struct LockingKey {
 };
 
 // Fetches the key of `keyId`, or, without one, a new key and the id that the server gave it.
-// Returns 0 with a key of at least one byte, or a host status from 2278 to 2283.
+// Returns 0 with a key of at least one byte, or a host status from 2278 to 2283. With a key id,
+// `result` holds that id. Key and key id never reach the debug log.
 u32 GetLockingKey(const char* keyId, LockingKey* result);
 
 // The host status for a key server's code, which is not 0.
