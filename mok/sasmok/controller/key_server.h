@@ -1,6 +1,7 @@
 // The key server, reached through the management controller by the optional hardware-access
 // library. Calls block while the management controller works: up to a profile's time-out for a
-// key. Any thread may call them; nothing but the library handle is shared.
+// key. Any thread may call them between Initialize and Terminate; nothing but the library handle
+// is shared.
 #pragma once
 
 #include "platform/types.h"

@@ -60,7 +60,7 @@ PieceRequest ItemRequest(decltype(&ZQHIPMeKMSGetConfiguration) get, IpmiReply::F
 
 s32 ReadText(const PieceRequest& request, u8 item, char* field) {
     u16 total = 0;
-    // The first answer to a length request is not to be trusted.
+    // The length is asked for twice, and only the second answer counts.
     ReadTotalLength(request, &total);
     const s32 status = ReadTotalLength(request, &total);
     if (status != 0) return status;
@@ -227,10 +227,6 @@ s32 TestKMSConnectivity(u8 profile) {
     if (status == 0) return 0;
     return static_cast<s32>(sasGetQKMErrorCode(status));
 }
-
-}  // namespace sasmok
-
-namespace sasmok {
 
 u32 sasGetKMSConfig(_mokmulti* inp) {
     return AnswerWithProfiles(__func__, inp, [](ProfileWork* work) {
