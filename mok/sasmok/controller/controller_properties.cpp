@@ -273,30 +273,35 @@ Changes Evaluate(const SDOConfig* controller, const SDOConfig* request, MR_CTRL_
 
 // ---- Command 82: the alerts
 
-// The first method that reaches the event thread takes the command set with it; the others are
-// plain alerts.
+// The first method that is meant to complete the command takes the command set with it, and the
+// others are plain alerts. Should it not reach the event thread, the next method takes the set.
 class Poster {
   public:
     Poster(const SDOConfig* controller, _mokmulti* inp, u32 status)
         : controller_(controller), command_(CommandSetOf(inp)), status_(status) {}
 
-    void Post(u32 alert) { Send(alert, command_); }
-    void PostPlain(u32 alert) { Send(alert, nullptr); }
+    void Post(u32 alert) {
+        owed_ = true;
+        Send(alert);
+    }
+    void PostPlain(u32 alert) { Send(alert); }
 
   private:
-    void Send(u32 alert, SDOConfig* command) {
+    void Send(u32 alert) {
         if (status_ != SS_STATUS_SUCCESS) alert = SS_EVENT_COMMAND_FAILED;
-        OwnedSet object = TryClone(controller_);
-        if (PostMethod("sasSetChangeControllerProperties", alert, status_, std::move(object),
+        SDOConfig* command = owed_ ? command_ : nullptr;
+        if (PostMethod("sasSetChangeControllerProperties", alert, status_, TryClone(controller_),
                        command) &&
             command) {
             command_ = nullptr;
+            owed_ = false;
         }
     }
 
     const SDOConfig* controller_;
     SDOConfig* command_;
     u32 status_;
+    bool owed_ = false;
 };
 
 void PostChanges(const SDOConfig* controller, _mokmulti* inp, const Changes& changes) {
