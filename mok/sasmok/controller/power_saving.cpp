@@ -124,15 +124,16 @@ void SpinUpInterval(const SDOConfig* request, MR_CTRL_PROP& properties, Applied&
 }
 
 // A time of day as the host writes it: hour and minute in decimal, and AM or PM, apart by colons.
+// An empty text is midnight.
 bool IsTimeOfDay(std::string_view text) {
     if (text.size() >= kStartTimeCapacity) return false;
-    bool hour = false;
-    for (const std::string& part : Tokenize(text, ":")) {
-        if (part == "AM" || part == "PM") continue;
-        if (!std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; })) return false;
-        hour = true;
-    }
-    return hour;
+    const auto decimal = [](const std::string& part) {
+        return std::ranges::all_of(part, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const std::vector<std::string> parts = Tokenize(text, ":");
+    return text.empty() || std::ranges::all_of(parts, [&](const std::string& part) {
+               return part == "AM" || part == "PM" || decimal(part);
+           });
 }
 
 std::time_t TodayAt(std::string_view text) {
