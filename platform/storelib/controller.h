@@ -299,7 +299,8 @@ enum _MR_BIOS_CONT_ON_ERROR : u8 {
     HEADLESS_SAFE_MODE = 3,
 };
 
-// MR_DCMD_CTRL_BIOS_DATA_GET, MR_DCMD_CTRL_BIOS_DATA_SET. A writer carries the other bytes unchanged.
+// MR_DCMD_CTRL_BIOS_DATA_GET, MR_DCMD_CTRL_BIOS_DATA_SET. A writer carries the other bytes
+// unchanged.
 struct MR_BIOS_DATA {
     u16 bootTargetId;
     u8 doNotExpose;

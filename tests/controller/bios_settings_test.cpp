@@ -135,9 +135,8 @@ TEST_F(BiosSettings, TheLinkSpeedIsSentAsAByteInTheMailboxAndInTheData) {
 }
 
 TEST_F(BiosSettings, AControllerWithoutAFastestSpeedIsLeftAsItIs) {
-    rig.controller(1).Change([](Controller& c) {
-        c.info.hostInterface.pciLinkSpeed = MR_PCI_LINK_SPEED_DEFAULT;
-    });
+    rig.controller(1).Change(
+        [](Controller& c) { c.info.hostInterface.pciLinkSpeed = MR_PCI_LINK_SPEED_DEFAULT; });
     EXPECT_EQ(SetLinkSpeed(rig.Controller(1).With({{SSPROP_PCIE_LINK_SPEED_U32, 1}})), 0u);
     EXPECT_THAT(rig.Requests(), ElementsAre(Request(SL_GET_CTRL_INFO)));
 
@@ -153,8 +152,9 @@ TEST_F(BiosSettings, AControllerWithoutAFastestSpeedIsLeftAsItIs) {
         EXPECT_EQ(SetLinkSpeed(without), 0xFFFFFFFFu);
         EXPECT_THAT(rig.Requests(), IsEmpty());
     }
-    EXPECT_TRUE(rig.Logged("SASMOK:setPCIGENlinkspeed: Command not sent as no value has been sent "
-                           "for PCIGen link speed"));
+    EXPECT_TRUE(
+        rig.Logged("SASMOK:setPCIGENlinkspeed: Command not sent as no value has been sent "
+                   "for PCIGen link speed"));
     ExpectNothingPosted();
 }
 

@@ -36,8 +36,7 @@ class ControllerProperties : public InternalsTest {
     }
 
     u32 Change(const Set& request, const Set& controller) {
-        return rig.Send(SetChangeControllerProperties,
-                        {.param0 = controller, .param1 = request});
+        return rig.Send(SetChangeControllerProperties, {.param0 = controller, .param1 = request});
     }
     u32 Change(const Set& request) { return Change(request, Controller()); }
     u32 SetRates(const Set& request, const Set& controller) {
@@ -77,7 +76,7 @@ TEST_F(ControllerProperties, EachRateHasItsAlertAndARequestWithoutOneOnlyEndsThe
     const struct {
         PropertyId rate;
         u32 alert;
-        u8 MR_CTRL_PROP::* field;
+        u8 MR_CTRL_PROP::*field;
     } rows[] = {
         {SSPROP_PATROL_READ_RATE_U32, 0x8BA, &MR_CTRL_PROP::patrolReadRate},
         {SSPROP_BGI_RATE_U32, 0x8B9, &MR_CTRL_PROP::bgiRate},
@@ -136,8 +135,8 @@ TEST_F(ControllerProperties, EveryKindOfChangeHasItsAlertAndOnlyTheFirstComplete
                       {SSPROP_REBUILD_RATE_U32, 90}}),
               0u);
     EXPECT_THAT(PostedMethods(rig),
-                ElementsAre(Posted{0, 0x8BD}, Posted{0, 0x992}, Posted{0, 0x8B6},
-                            Posted{0, 0x8B2}, Posted{0, 0x95A}));
+                ElementsAre(Posted{0, 0x8BD}, Posted{0, 0x992}, Posted{0, 0x8B6}, Posted{0, 0x8B2},
+                            Posted{0, 0x95A}));
     ExpectCompletedOnce(0);
 
     const MR_CTRL_PROP properties = Properties();
@@ -173,9 +172,12 @@ TEST_F(ControllerProperties, SwitchingCopybackOffSwitchesCopybackOnPredictionOff
 
 TEST_F(ControllerProperties, ARequestThatChangesNothingWritesAndPostsNothing) {
     const Set unchanged[] = {
-        {{SSPROP_ABORT_CC_ON_ERROR_U32, ON}, {SSPROP_COPYBACK_DISABLED_U32, ON},
-         {SSPROP_SMART_COPYBACK_U32, ON}, {SSPROP_PERSISTENT_HOTSPARE_U32, OFF},
-         {SSPROP_LOAD_BALANCE_MODE_U32, ON}, {SSPROP_REBUILD_RATE_U32, 30},
+        {{SSPROP_ABORT_CC_ON_ERROR_U32, ON},
+         {SSPROP_COPYBACK_DISABLED_U32, ON},
+         {SSPROP_SMART_COPYBACK_U32, ON},
+         {SSPROP_PERSISTENT_HOTSPARE_U32, OFF},
+         {SSPROP_LOAD_BALANCE_MODE_U32, ON},
+         {SSPROP_REBUILD_RATE_U32, 30},
          {SSPROP_NONRAID_DISK_CACHE_POLICY_U32, 0}},
         // Zero asks for nothing.
         {{SSPROP_ABORT_CC_ON_ERROR_U32, 0}, {SSPROP_PERSISTENT_HOTSPARE_U32, 0}},
@@ -191,8 +193,9 @@ TEST_F(ControllerProperties, ARequestThatChangesNothingWritesAndPostsNothing) {
 
 TEST_F(ControllerProperties, WhatThePersonalityOrTheMaskForbidsIsIgnored) {
     // Without the load-balance bits in its mask, and in HBA personality.
-    const Set hba = rig.Controller(1).With(
-        {{SSPROP_CTRL_PERSONALITY_U32, u32{MR_CTRL_PERSONALITY_HBA}}, {SSPROP_CTRL_METHOD_MASK_U32, 0}});
+    const Set hba =
+        rig.Controller(1).With({{SSPROP_CTRL_PERSONALITY_U32, u32{MR_CTRL_PERSONALITY_HBA}},
+                                {SSPROP_CTRL_METHOD_MASK_U32, 0}});
     EXPECT_EQ(Change({{SSPROP_ABORT_CC_ON_ERROR_U32, OFF},
                       {SSPROP_COPYBACK_DISABLED_U32, OFF},
                       {SSPROP_LOAD_BALANCE_MODE_U32, OFF}},
@@ -212,8 +215,9 @@ TEST_F(ControllerProperties, RatesAndTheHotSpareAloneAreTheControllersProperties
     EXPECT_EQ(Properties().reconRate, 12);
 
     rig.Forget();
-    EXPECT_EQ(Change({{SSPROP_PERSISTENT_HOTSPARE_U32, ON}, {SSPROP_CHECK_CONSISTENCY_RATE_U32, 13}}),
-              0u);
+    EXPECT_EQ(
+        Change({{SSPROP_PERSISTENT_HOTSPARE_U32, ON}, {SSPROP_CHECK_CONSISTENCY_RATE_U32, 13}}),
+        0u);
     EXPECT_THAT(PostedMethods(rig), ElementsAre(Posted{0, 0x95A}, Posted{0, 0x8AA}));
     ExpectCompletedOnce(0);
 
@@ -297,10 +301,10 @@ TEST_F(ControllerProperties, EachCombinationOfFirmwareReportedChangesHasItsAlert
         u32 change;
         u32 alert;
     } rows[] = {
-        {0, 0},       {1, 2237},  {2, 2236},  {3, 2231},  {4, 2230},  {5, 2229},
-        {6, 2228},    {7, 2227},  {8, 2226},  {9, 2225},  {10, 2224}, {11, 2223},
-        {12, 2222},   {13, 2221}, {14, 2220}, {15, 2219}, {16, 2370}, {20, 2370},
-        {31, 2370},   {32, 2450}, {33, 0},    {64, 0},    {0xFFFFFFFF, 0},
+        {0, 0},     {1, 2237},  {2, 2236},  {3, 2231},  {4, 2230},       {5, 2229},
+        {6, 2228},  {7, 2227},  {8, 2226},  {9, 2225},  {10, 2224},      {11, 2223},
+        {12, 2222}, {13, 2221}, {14, 2220}, {15, 2219}, {16, 2370},      {20, 2370},
+        {31, 2370}, {32, 2450}, {33, 0},    {64, 0},    {0xFFFFFFFF, 0},
     };
     for (const auto& row : rows) {
         sasmok::cache->aen_new = 99;

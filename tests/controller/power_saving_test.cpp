@@ -60,9 +60,10 @@ TEST_F(PowerSaving, TheChangedSettingsAreNamedInTheAlertOfTheFirmwaresEvent) {
     EXPECT_EQ(properties.spinDownTime, 45);
     EXPECT_EQ(properties.disableLdPSInterval, 5);
     EXPECT_THAT(rig.Notifications(),
-                Contains(Alert(0x95E, {}, {"Spin Down Unconfigured Drives,Spin Down Hot Spares,"
-                                           "Time Interval for Spin Down,"
-                                           "Time Interval for Cofigured Drives Spin Up,"})));
+                Contains(Alert(0x95E, {},
+                               {"Spin Down Unconfigured Drives,Spin Down Hot Spares,"
+                                "Time Interval for Spin Down,"
+                                "Time Interval for Cofigured Drives Spin Up,"})));
     EXPECT_EQ(Pending(), "");
     // Written with the block's sequence number.
     const std::vector<RecordedRequest> writes = rig.Requests(SL_SET_CTRL_PROPERTIES);
@@ -118,16 +119,21 @@ TEST_F(PowerSaving, TheWindowStartsAtMinutesAfterMidnightAndAnythingElseIsRefuse
         u16 minutes;
         u32 status;
     } rows[] = {
-        {"01:30:PM", 810, 0},  {"12:15:AM", 15, 0},          {"12:15:PM", 735, 0},
-        {"11:59:PM", 1439, 0}, {"7:05", 425, 0},             {"ab:cd:PM", 0, 0xFFFFFFFF},
-        {"13:00:PM", 0, 0xFFFFFFFF}, {"10:60:AM", 0, 0xFFFFFFFF}, {"010:30:AM", 0, 0xFFFFFFFF},
+        {"01:30:PM", 810, 0},
+        {"12:15:AM", 15, 0},
+        {"12:15:PM", 735, 0},
+        {"11:59:PM", 1439, 0},
+        {"7:05", 425, 0},
+        {"ab:cd:PM", 0, 0xFFFFFFFF},
+        {"13:00:PM", 0, 0xFFFFFFFF},
+        {"10:60:AM", 0, 0xFFFFFFFF},
+        {"010:30:AM", 0, 0xFFFFFFFF},
         {"", 0, 0},
     };
     for (const auto& row : rows) {
         rig.Forget();
-        rig.controller(1).Change([](standin::Controller& c) {
-            c.info.properties.disableLdPSTime = 1;
-        });
+        rig.controller(1).Change(
+            [](standin::Controller& c) { c.info.properties.disableLdPSTime = 1; });
         EXPECT_EQ(Change({{SSPROP_DISABLEVDPSTIME_STRING, row.text}}), row.status) << row.text;
         if (row.status == 0) {
             EXPECT_EQ(Properties().disableLdPSTime, row.minutes) << row.text;
@@ -201,11 +207,14 @@ TEST_F(PowerSaving, EachPairOfIdleCAndSpinDownHasItsPolicy) {
 
 TEST(CalendarTime, ValuesOutOfTheirRangeAreNoTime) {
     EXPECT_NE(sasmok::dateToTimeT(12, 31, 2026, 23, 59), sasmok::badTime());
-    EXPECT_EQ(sasmok::dateToTimeT(3, 1, 2026, 10, 1) - sasmok::dateToTimeT(3, 1, 2026, 9, 0),
-              3660);
-    for (const auto& [month, day, hour, minute] :
-         {std::array{0, 1, 0, 0}, {13, 1, 0, 0}, {1, 0, 0, 0}, {1, 32, 0, 0}, {1, 1, 24, 0},
-          {1, 1, -1, 0}, {1, 1, 0, 60}}) {
+    EXPECT_EQ(sasmok::dateToTimeT(3, 1, 2026, 10, 1) - sasmok::dateToTimeT(3, 1, 2026, 9, 0), 3660);
+    for (const auto& [month, day, hour, minute] : {std::array{0, 1, 0, 0},
+                                                   {13, 1, 0, 0},
+                                                   {1, 0, 0, 0},
+                                                   {1, 32, 0, 0},
+                                                   {1, 1, 24, 0},
+                                                   {1, 1, -1, 0},
+                                                   {1, 1, 0, 60}}) {
         EXPECT_EQ(sasmok::dateToTimeT(month, day, 2026, hour, minute), sasmok::badTime());
     }
     EXPECT_EQ(sasmok::badTime(), -1);

@@ -19,9 +19,7 @@ class ProtectionPolicies : public InternalsTest {
         rig.Forget();
     }
 
-    u32 Change(const Set& request) {
-        return rig.Send(SetProtectionPolicies, {.param0 = request});
-    }
+    u32 Change(const Set& request) { return rig.Send(SetProtectionPolicies, {.param0 = request}); }
     std::optional<std::string> Key(const char* key) const { return rig.Setting(kSection, key); }
     sasmok::ProtectionPolicy Policy() const { return sasmok::cache->policy.Get(); }
 
@@ -39,12 +37,12 @@ class ProtectionPolicies : public InternalsTest {
 
 // Everything that the command may be asked.
 const Set kFullRequest{
-    {SSPROP_RALLDHSCNT, 1},    {SSPROP_RALLWARNLEVEL, 1},        {SSPROP_INCLUDE_GHS_IN_VDSTATE, 1},
-    {SSPROP_R1DHSCNT, 2},      {SSPROP_R1WARNLEVEL, 3},          {SSPROP_R5DHSCNT, 1},
-    {SSPROP_R5WARNLEVEL, 2},   {SSPROP_R6DHSCNT, 2},             {SSPROP_R6WARNLEVEL, 2},
-    {SSPROP_R10DHSCNT, 1},     {SSPROP_R10WARNLEVEL, 1},         {SSPROP_R50DHSCNT, 3},
-    {SSPROP_R50WARNLEVEL, 1},  {SSPROP_R60DHSCNT, 4},            {SSPROP_R60WARNLEVEL, 2},
-    {SSPROP_GHSCNT, 2},        {SSPROP_GHSWARNLEVEL, 3},
+    {SSPROP_RALLDHSCNT, 1},   {SSPROP_RALLWARNLEVEL, 1}, {SSPROP_INCLUDE_GHS_IN_VDSTATE, 1},
+    {SSPROP_R1DHSCNT, 2},     {SSPROP_R1WARNLEVEL, 3},   {SSPROP_R5DHSCNT, 1},
+    {SSPROP_R5WARNLEVEL, 2},  {SSPROP_R6DHSCNT, 2},      {SSPROP_R6WARNLEVEL, 2},
+    {SSPROP_R10DHSCNT, 1},    {SSPROP_R10WARNLEVEL, 1},  {SSPROP_R50DHSCNT, 3},
+    {SSPROP_R50WARNLEVEL, 1}, {SSPROP_R60DHSCNT, 4},     {SSPROP_R60WARNLEVEL, 2},
+    {SSPROP_GHSCNT, 2},       {SSPROP_GHSWARNLEVEL, 3},
 };
 
 TEST_F(ProtectionPolicies, APairForAllLevelsIsWrittenForEachLevel) {
@@ -111,10 +109,9 @@ TEST_F(ProtectionPolicies, AnEmptyRequestWritesZerosOnlyWhereNothingIsRequired) 
 }
 
 TEST_F(ProtectionPolicies, ACountWithoutItsWarningLevelPostsNothing) {
-    for (const Set& request : {Set{{SSPROP_R1DHSCNT, 1}}, Set{{SSPROP_RALLWARNLEVEL, 1}},
-                               Set{{SSPROP_GHSWARNLEVEL, 1}},
-                               Set{{SSPROP_R60DHSCNT, 1}, {SSPROP_R1DHSCNT, 1},
-                                   {SSPROP_R1WARNLEVEL, 1}}}) {
+    for (const Set& request :
+         {Set{{SSPROP_R1DHSCNT, 1}}, Set{{SSPROP_RALLWARNLEVEL, 1}}, Set{{SSPROP_GHSWARNLEVEL, 1}},
+          Set{{SSPROP_R60DHSCNT, 1}, {SSPROP_R1DHSCNT, 1}, {SSPROP_R1WARNLEVEL, 1}}}) {
         rig.Forget();
         EXPECT_EQ(Change(request), 2050u) << request;
         EXPECT_THAT(PostedMethods(rig), IsEmpty());

@@ -48,9 +48,8 @@ u32 setcontrollerbootVdID(SDOConfig*, SDOConfig* virtualDisk) {
     const std::optional<u32> cid = FindU32(virtualDisk, SSPROP_CONTROLLERNUM_U32);
     const std::optional<u32> targetId = FindU32(virtualDisk, SSPROP_DEVICEID_U32);
     if (!cid || !targetId || *targetId > MR_BIOS_NO_BOOT_TARGET) return SS_STATUS_ERROR;
-    const u32 status = ChangeBiosData(*cid, [&](MR_BIOS_DATA& bios) {
-        bios.bootTargetId = static_cast<u16>(*targetId);
-    });
+    const u32 status = ChangeBiosData(
+        *cid, [&](MR_BIOS_DATA& bios) { bios.bootTargetId = static_cast<u16>(*targetId); });
     DebugPrint(status == SS_STATUS_SUCCESS
                    ? "SASMOK:setcontrollerbootVdID:Boot VD ID is set in the FW"
                    : "SASMOK:setcontrollerbootVdID:Error!! Boot VD ID is not set to the FW");
@@ -61,9 +60,8 @@ u32 setMRBiosContinueOnError(SDOConfig* controller, _mokmulti* out) {
     const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
     const std::optional<u32> mode = out ? NumberIn(out->param0) : std::nullopt;
     if (!cid || !mode || *mode > kHighestContinueOnError) return SS_STATUS_ERROR;
-    return ChangeBiosData(*cid, [&](MR_BIOS_DATA& bios) {
-        bios.continueOnError = static_cast<u8>(*mode);
-    });
+    return ChangeBiosData(
+        *cid, [&](MR_BIOS_DATA& bios) { bios.continueOnError = static_cast<u8>(*mode); });
 }
 
 u32 setPCIGENlinkspeed(SDOConfig* controller) {
@@ -71,8 +69,9 @@ u32 setPCIGENlinkspeed(SDOConfig* controller) {
     const std::optional<u32> speed = FindU32(controller, SSPROP_PCIE_LINK_SPEED_U32);
     // A speed is one byte; a larger value is no speed, rather than its low byte.
     if (!cid || !speed || *speed > UINT8_MAX) {
-        DebugPrint("SASMOK:setPCIGENlinkspeed: Command not sent as no value has been sent for "
-                   "PCIGen link speed");
+        DebugPrint(
+            "SASMOK:setPCIGENlinkspeed: Command not sent as no value has been sent for "
+            "PCIGen link speed");
         return SS_STATUS_ERROR;
     }
     MR_CTRL_INFO info;

@@ -29,7 +29,7 @@ constexpr u32 REQUEST_OFF = 2;
 
 struct RateRow {
     PropertyId property;
-    u8 MR_CTRL_PROP::* field;
+    u8 MR_CTRL_PROP::*field;
     u32 alert;
 };
 
@@ -202,7 +202,7 @@ void ChangeSmartCopyback(Evaluation& e) {
 
 struct RateField {
     PropertyId property;
-    u8 MR_CTRL_PROP::* field;
+    u8 MR_CTRL_PROP::*field;
 };
 
 constexpr RateField kRateFields[] = {

@@ -14,8 +14,8 @@ namespace {
 
 // By PolicyKey.
 constexpr const char* kKeys[] = {
-    nullptr, "RAID1",  "RAID5",   "RAID6", "RAID10", "RAID50",
-    "RAID60", "RAIDALL", "GHS",  "IncludeGHSinVDstate",
+    nullptr,  "RAID1",  "RAID5",   "RAID6", "RAID10",
+    "RAID50", "RAID60", "RAIDALL", "GHS",   "IncludeGHSinVDstate",
 };
 static_assert(std::size(kKeys) == POLICY_KEY_INCLUDE_GHS_IN_VD_STATE + 1);
 

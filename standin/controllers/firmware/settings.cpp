@@ -14,7 +14,7 @@ constexpr u8 kHighestRate = 100;  // per cent
 constexpr u8 kHighestContinueOnError = HEADLESS_SAFE_MODE;
 
 struct RateEvent {
-    u8 MR_CTRL_PROP::* field;
+    u8 MR_CTRL_PROP::*field;
     u32 code;
     const char* name;
 };
@@ -28,9 +28,8 @@ constexpr RateEvent kRateEvents[] = {
 };
 
 bool RatesValid(const MR_CTRL_PROP& properties) {
-    return std::ranges::all_of(kRateEvents, [&](const RateEvent& rate) {
-        return properties.*rate.field <= kHighestRate;
-    });
+    return std::ranges::all_of(
+        kRateEvents, [&](const RateEvent& rate) { return properties.*rate.field <= kHighestRate; });
 }
 
 // The block without its sequence number and its rates, which have events of their own.
@@ -48,7 +47,8 @@ void LogPropertyChanges(Controller& controller, const MR_CTRL_PROP& before,
     for (const RateEvent& rate : kRateEvents) {
         const u8 value = after.*rate.field;
         if (value == before.*rate.field) continue;
-        const std::string text = std::string(rate.name) + " changed to " + std::to_string(value) + "%";
+        const std::string text =
+            std::string(rate.name) + " changed to " + std::to_string(value) + "%";
         LogEvent(controller, MakeEvent(rate.code, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, text));
     }
     if (OtherSettings(before) != OtherSettings(after)) {
