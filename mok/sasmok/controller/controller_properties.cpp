@@ -289,8 +289,14 @@ class Poster {
   private:
     void Send(u32 alert) {
         if (status_ != SS_STATUS_SUCCESS) alert = SS_EVENT_COMMAND_FAILED;
+        OwnedSet object = TryClone(controller_);
+        // Without its object, the method would refresh another controller.
+        if (!object && alert != SS_EVENT_COMMAND_FAILED) {
+            DebugPrint("SASMOK:sasSetChangeControllerProperties: alert %u dropped", alert);
+            return;
+        }
         SDOConfig* command = owed_ ? command_ : nullptr;
-        if (PostMethod("sasSetChangeControllerProperties", alert, status_, TryClone(controller_),
+        if (PostMethod("sasSetChangeControllerProperties", alert, status_, std::move(object),
                        command) &&
             command) {
             command_ = nullptr;
