@@ -296,6 +296,26 @@ TEST_F(ControllerProperties, WhenTheFirstPostFailsTheNextOneCompletesTheCommand)
     ExpectCompletedOnce(0);
 }
 
+TEST_F(ControllerProperties, WhicheverAllocationFailsTheEndIsToldAtMostOnceAndNothingIsLeft) {
+    const Set request{{SSPROP_COPYBACK_DISABLED_U32, OFF},
+                      {SSPROP_PERSISTENT_HOTSPARE_U32, ON},
+                      {SSPROP_REBUILD_RATE_U32, 90}};
+    ClearFaults();
+    EXPECT_EQ(Change(request), 0u);
+    const u64 allocations = AllocationsAttempted();
+    ASSERT_GT(allocations, 0u);
+    constexpr u64 kSamples = 40;
+    for (u64 nth = 1; nth <= allocations; nth += allocations / kSamples + 1) {
+        SCOPED_TRACE("allocation " + std::to_string(nth));
+        Boot(kMachine);
+        rig.Forget();
+        FailAllocation(nth);
+        Change(request);
+        EXPECT_LE(Completions(rig).size(), 1u);
+        EXPECT_EQ(rig.Leftovers(), "");
+    }
+}
+
 TEST_F(ControllerProperties, EachCombinationOfFirmwareReportedChangesHasItsAlert) {
     const struct {
         u32 change;
