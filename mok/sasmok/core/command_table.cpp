@@ -4,8 +4,11 @@
 
 #include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
+#include "sasmok/controller/bios_settings.h"
 #include "sasmok/controller/certificates.h"
+#include "sasmok/controller/controller_properties.h"
 #include "sasmok/controller/key_server_profiles.h"
+#include "sasmok/controller/protection_policies.h"
 #include "sasmok/controller/sasbattery.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
@@ -69,6 +72,13 @@ constexpr Operation kOperations[] = {
     {SetAvailSpareThreshold, WithBlock<setAvailSpareThreshold>},
     {BatterySimpleOperation, WithBlock<sasBatterySimpleOperation>},
     {Delay_Learn, WithBlock<sasDelayBatteryLearn>},
+    {SetControllerRate, WithBlock<sasSetControllerRates>},
+    {SetChangeControllerProperties, WithBlock<sasSetChangeControllerProperties>},
+    {SetProtectionPolicies, WithBlock<sassetProtectionPolicies>},
+    {GetControllerBootVdID, WithSetAndAnswer<getcontrollerbootVdID>},
+    {SetControllerBootVdID, WithTwoSets<setcontrollerbootVdID>},
+    {SetPCIGENlinkSpeed, WithSet<setPCIGENlinkspeed>},
+    {SetMRBiosContinueOnError, WithSetAndBlock<setMRBiosContinueOnError>},
 };
 
 // These commands are logged before and after their handler.

@@ -45,6 +45,7 @@ struct RequestRow {
 using RequestRows = std::span<const RequestRow>;
 
 RequestRows ControllerRequests();
+RequestRows SettingsRequests();
 RequestRows BatteryRequests();
 RequestRows DeviceRequests();
 RequestRows DriveCommands();
