@@ -2,6 +2,7 @@
 #include "standin/controllers/model/foreign.h"
 
 #include <algorithm>
+#include <ranges>
 #include <span>
 
 #include "standin/controllers/firmware/configuration.h"
@@ -27,9 +28,26 @@ std::optional<FoundConfigurations> Scanned(const Exchange& x) {
     return FoundConfigurations{x.controller.scannedForeign[IndexOf(x)]};
 }
 
+bool SameDrives(const ForeignConfiguration& one, const ForeignConfiguration& other) {
+    return std::ranges::equal(std::views::keys(one.states), std::views::keys(other.states));
+}
+
+// The firmware keeps its table, and so its indexes, while configurations only leave it, as imports
+// and clears make them do; one that it has not seen before starts a new table. So a walk that scans
+// between two imports does not move the configuration that the second one names.
+void Rescan(Controller& controller) {
+    const FoundConfigurations found = FindForeignConfigurations(controller);
+    std::vector<ForeignConfiguration>& table = controller.scannedForeign;
+    const bool onlyKnown = std::ranges::all_of(found, [&](const ForeignConfiguration& foreign) {
+        return std::ranges::any_of(
+            table, [&](const ForeignConfiguration& known) { return SameDrives(foreign, known); });
+    });
+    if (found.empty() || !onlyKnown) table = found;
+}
+
 u32 Scan(Exchange& x) {
     MR_FOREIGN_CFG_GUIDS found{};
-    x.controller.scannedForeign = FindForeignConfigurations(x.controller);
+    Rescan(x.controller);
     found.count = x.controller.scannedForeign.size();
     for (u32 index = 0; index < found.count; ++index) {
         std::ranges::fill(found.guid[index], index + 1);
