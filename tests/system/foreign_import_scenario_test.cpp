@@ -17,8 +17,8 @@ using testing::Not;
 TEST(ForeignImportScenario, TheArchiveAndItsSpareAreImported) {
     const TemporaryFolder folder;
     const std::string out = folder.path() + "/out";
-    const std::string command =
-        RUNNER " " + ExamplePath("foreign-import.json") + " >" + out + " 2>" + folder.path() + "/err";
+    const std::string command = RUNNER " " + ExamplePath("foreign-import.json") + " >" + out +
+                                " 2>" + folder.path() + "/err";
     const int status = std::system(command.c_str());
     ASSERT_EQ(WEXITSTATUS(status), 0) << ReadFile(folder.path() + "/err");
 

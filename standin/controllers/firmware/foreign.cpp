@@ -2,7 +2,6 @@
 #include "standin/controllers/model/foreign.h"
 
 #include <algorithm>
-#include <ranges>
 #include <span>
 
 #include "standin/controllers/firmware/configuration.h"
@@ -29,7 +28,8 @@ std::optional<FoundConfigurations> Scanned(const Exchange& x) {
 }
 
 bool SameDrives(const ForeignConfiguration& one, const ForeignConfiguration& other) {
-    return std::ranges::equal(std::views::keys(one.states), std::views::keys(other.states));
+    return std::ranges::equal(one.states, other.states,
+                              [](const auto& a, const auto& b) { return a.first == b.first; });
 }
 
 // The firmware keeps its table, and so its indexes, while configurations only leave it, as imports
@@ -114,7 +114,8 @@ u32 Import(Exchange& x) {
         return MFI_STAT_WRONG_STATE;
     }
     for (LogicalDrive& drive : added) {
-        if (!drive.osDevice && !drive.config.params.isSSCD) drive.osDevice = NextOsDevice(x.machine);
+        if (!drive.osDevice && !drive.config.params.isSSCD)
+            drive.osDevice = NextOsDevice(x.machine);
     }
     for (Drive& drive : after.drives) {
         if (!drive.foreign || !IsMember(after.configuration, drive.deviceId)) continue;
