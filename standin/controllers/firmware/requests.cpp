@@ -5,15 +5,16 @@
 namespace standin {
 namespace {
 
+// clang-format off
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,        ControllerOperations,  AutoConfigurationRequests,
-    BatteryRequests,           DeviceRequests,        DriveCommands,
-    EnclosureRequests,         LogicalDriveRequests,  LogicalDriveCommands,
-    MemberReplacementCommands, ConfigurationRequests, ConfigurationClearRequests,
-    CreationRequests,          ForeignRequests,       SpanListRequests,
-    ReconstructionRequests,    SpareCommands,         EventLogRequests,
-    DiagnosticRequests,        PassThroughRequests,
+    ControllerRequests,     BatteryRequests,      DeviceRequests,       DriveCommands,
+    EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
+    ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
+    ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
+    PassThroughRequests,
+    ControllerOperations,   AutoConfigurationRequests, ConfigurationClearRequests,
 };
+// clang-format on
 
 }  // namespace
 
