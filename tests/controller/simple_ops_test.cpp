@@ -333,5 +333,13 @@ TEST_F(LogExport, AFailedReadEndsTheExport) {
     EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), SizeIs(2));
 }
 
+TEST_F(LogExport, WithoutALoggingDirectoryNothingIsRead) {
+    FailCall(HostCall::Path);
+    EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
+    ClearFaults();
+    ExpectOutcome(3058, 2050);
+    EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), IsEmpty());
+}
+
 }  // namespace
 }  // namespace standin
