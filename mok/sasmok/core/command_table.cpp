@@ -10,6 +10,7 @@
 #include "sasmok/controller/key_server_profiles.h"
 #include "sasmok/controller/protection_policies.h"
 #include "sasmok/controller/sasbattery.h"
+#include "sasmok/controller/sascontroller.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
@@ -79,6 +80,10 @@ constexpr Operation kOperations[] = {
     {SetControllerBootVdID, WithTwoSets<setcontrollerbootVdID>},
     {SetPCIGENlinkSpeed, WithSet<setPCIGENlinkspeed>},
     {SetMRBiosContinueOnError, WithSetAndBlock<setMRBiosContinueOnError>},
+    {Reset_Config, WithBlock<sasResetConfig>},
+    {ControllerSimpleOperation, WithBlock<sasControllerSimpleOps>},
+    {DiscardPinnedCache, WithBlock<sasDiscardPinnedCache>},
+    {SetNonZarnCertifiedMode, WithBlock<setNonZarnCertifiedMode>},
 };
 
 // These commands are logged before and after their handler.

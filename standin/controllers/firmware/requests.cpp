@@ -6,11 +6,27 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,     BatteryRequests,      DeviceRequests,       DriveCommands,
-    EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
-    ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
-    ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
-    PassThroughRequests,    SettingsRequests,
+    ControllerRequests,
+    SettingsRequests,
+    ControllerOperations,
+    AutoConfigurationRequests,
+    BatteryRequests,
+    DeviceRequests,
+    DriveCommands,
+    EnclosureRequests,
+    LogicalDriveRequests,
+    LogicalDriveCommands,
+    MemberReplacementCommands,
+    ConfigurationRequests,
+    ConfigurationClearRequests,
+    CreationRequests,
+    ForeignRequests,
+    SpanListRequests,
+    ReconstructionRequests,
+    SpareCommands,
+    EventLogRequests,
+    DiagnosticRequests,
+    PassThroughRequests,
 };
 
 }  // namespace

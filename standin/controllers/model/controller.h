@@ -77,7 +77,10 @@ struct Controller {
     MR_BIOS_DATA bios{};
     u8 nextLinkSpeed = MR_PCI_LINK_SPEED_DEFAULT;  // the PCIe generation from the next start on
     std::optional<MR_CTRL_PERSONALITY_INFO> personality;  // without one, its command is unknown
+    std::optional<u8> nextPersonality;                    // set, and taken at the next boot
     std::optional<MR_AUTO_CFG_PARAMETER> autoConfig;      // likewise
+    // The settings of `autoConfig` that a change of option may keep.
+    MR_AUTO_CFG_PARAMETER keptAutoConfigSettings{.autoSecureSED = 1, .disableSESManagement = 1};
     MR_CONFIG_ALLOWED_OPS configAllowedOps{};
     std::string driverVersion = "07.710.50.00";
     PciLocation pci;
@@ -98,6 +101,9 @@ struct Controller {
     std::vector<Drive> pulledDrives;
     Configuration configuration;
     std::vector<ForeignConfiguration> foreignConfigurations;
+    // The firmware's table of them, which a scan renews. An import or a clear names them by its
+    // indexes; one that was imported or cleared keeps its place until the table is renewed.
+    std::vector<ForeignConfiguration> scannedForeign;
 };
 
 // Each gives null when there is none.
