@@ -4,6 +4,7 @@ namespace standin {
 namespace {
 
 using enum mokcmds;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::SizeIs;
@@ -63,6 +64,23 @@ TEST_F(BiosSettings, TheBootTargetIsReadFromTheNamedController) {
     EXPECT_EQ(BootTarget(&answer, rig.Controller(1).Without({SSPROP_CONTROLLERNUM_U32})),
               0xFFFFFFFFu);
     EXPECT_THAT(rig.Requests(), IsEmpty());
+}
+
+// The host hears of a missing set, block or answer as the command's own error.
+TEST_F(BiosSettings, AMissingInputIsTheCommandsErrorAndSendsNothing) {
+    u32 answer = 77;
+    const u32 refused[] = {
+        BootTarget(nullptr, rig.Controller(1)),
+        rig.Send(GetControllerBootVdID, Argument(), Block{.param0 = &answer}),
+        rig.Send(GetControllerBootVdID, rig.Controller(1), Argument()),
+        rig.Send(SetControllerBootVdID, rig.Controller(1), Argument()),
+        rig.Send(SetMRBiosContinueOnError, rig.Controller(1), Argument()),
+        rig.Send(SetPCIGENlinkSpeed, Argument(), Argument()),
+    };
+    EXPECT_THAT(refused, Each(0xFFFFFFFFu));
+    EXPECT_EQ(answer, 77u);
+    EXPECT_THAT(rig.Requests(), IsEmpty());
+    ExpectNothingPosted();
 }
 
 TEST_F(BiosSettings, SettingTheBootTargetKeepsTheRestOfTheBiosData) {

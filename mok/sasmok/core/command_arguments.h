@@ -18,10 +18,10 @@ u32 WithBlock(_mokmulti* in, _mokmulti*) {
     return in ? handler(in) : SS_STATUS_FAILED;
 }
 
-// `in` is the controller's set.
+// `in` is the controller's set, which the handler may be given as NULL.
 template <u32 (*handler)(SDOConfig* object)>
 u32 WithSet(_mokmulti* in, _mokmulti*) {
-    return in ? handler(AsSet(in)) : SS_STATUS_FAILED;
+    return handler(AsSet(in));
 }
 
 // `in` is the disk's or the controller's set, and `out` a parameter block.
@@ -30,10 +30,16 @@ u32 WithSetAndBlock(_mokmulti* in, _mokmulti* out) {
     return out ? handler(AsSet(in), out) : SS_STATUS_FAILED;
 }
 
-// `in` is the controller's set, and `out` the virtual disk's.
+// `in` is the controller's set, and `out` the virtual disk's; the handler answers a missing one.
 template <u32 (*handler)(SDOConfig* controller, SDOConfig* virtualDisk)>
 u32 WithTwoSets(_mokmulti* in, _mokmulti* out) {
-    return in && out ? handler(AsSet(in), AsSet(out)) : SS_STATUS_FAILED;
+    return handler(AsSet(in), AsSet(out));
+}
+
+// As WithSetAndBlock, for a handler that answers a missing block with its own status.
+template <u32 (*handler)(SDOConfig* object, _mokmulti* out)>
+u32 WithSetAndAnyBlock(_mokmulti* in, _mokmulti* out) {
+    return handler(AsSet(in), out);
 }
 
 // `in` is the virtual disk's set, which the handler expects in the first slot of `out`.
@@ -44,11 +50,11 @@ u32 WithSetMovedIntoBlock(_mokmulti* in, _mokmulti* out) {
     return handler(out);
 }
 
-// `in` is the controller's set, and the first slot of `out` points to where the answer goes.
+// `in` is the controller's set, and the first slot of `out` points to where the answer goes. The
+// handler answers a missing set or answer with its own status.
 template <u32 (*handler)(SDOConfig* controller, _mokmulti* out, u32* answer)>
 u32 WithSetAndAnswer(_mokmulti* in, _mokmulti* out) {
-    if (!in || !out || !out->param0) return SS_STATUS_FAILED;
-    return handler(AsSet(in), out, static_cast<u32*>(out->param0));
+    return handler(AsSet(in), out, out ? static_cast<u32*>(out->param0) : nullptr);
 }
 
 }  // namespace sasmok

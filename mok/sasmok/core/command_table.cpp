@@ -79,7 +79,7 @@ constexpr Operation kOperations[] = {
     {GetControllerBootVdID, WithSetAndAnswer<getcontrollerbootVdID>},
     {SetControllerBootVdID, WithTwoSets<setcontrollerbootVdID>},
     {SetPCIGENlinkSpeed, WithSet<setPCIGENlinkspeed>},
-    {SetMRBiosContinueOnError, WithSetAndBlock<setMRBiosContinueOnError>},
+    {SetMRBiosContinueOnError, WithSetAndAnyBlock<setMRBiosContinueOnError>},
     {Reset_Config, WithBlock<sasResetConfig>},
     {ControllerSimpleOperation, WithBlock<sasControllerSimpleOps>},
     {DiscardPinnedCache, WithBlock<sasDiscardPinnedCache>},
