@@ -223,7 +223,9 @@ TEST_F(CertificationMode, AValueThatCannotBeStoredWritesNothing) {
     rig.SetSetting("general", "NonZarnCertifiedFlag", "yes");
     for (const Set& refused : {Set{}, Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("no\nx")}},
                                Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("maybe")}},
-                               Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("n\x1bo")}}}) {
+                               Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("n\x1bo")}},
+                               Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string()}},
+                               Set{{SSPROP_NONCERTIFIED_FLAG_STRING, 0u}}}) {
         EXPECT_EQ(SetMode(refused), 2050u);
         EXPECT_EQ(Stored(), "yes");
     }

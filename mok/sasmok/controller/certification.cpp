@@ -22,10 +22,10 @@ constexpr Library kRaidLibraries[] = {Library::Storelib, Library::StorelibIr, Li
                                       Library::StorelibIr3};
 
 // A value that the settings file could not hold as one line is refused, as is one that would not
-// have been read whole.
+// have been read whole, and an empty one, which would blank the setting as a missing one would.
 std::optional<std::string> RequestedValue(const SDOConfig* request) {
     std::optional<std::string> value = FindString(request, SSPROP_NONCERTIFIED_FLAG_STRING);
-    if (!value || value->size() > kLongestValue) return std::nullopt;
+    if (!value || value->empty() || value->size() > kLongestValue) return std::nullopt;
     const bool control = std::ranges::any_of(
         *value, [](char c) { return static_cast<unsigned char>(c) < ' ' || c == '\x7F'; });
     if (control) return std::nullopt;
