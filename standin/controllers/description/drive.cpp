@@ -170,6 +170,7 @@ void ReadSecurity(JsonObject& object, Drive& drive) {
     READ_FIELD(object, drive.security, fdeType);
     READ_FIELD(object, drive.security, fdeNotSupported);
     object.Read("keyId", drive.keyId);
+    object.Read("key", drive.lockKey);
 }
 
 void ReadOperations(JsonObject& object, MR_PD_PROGRESS& progress) {

@@ -10,7 +10,7 @@ constexpr RequestRows (*kTopics[])() = {
     EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
     ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
     ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
-    PassThroughRequests,
+    PassThroughRequests,    LockKeyRequests,
 };
 
 }  // namespace
