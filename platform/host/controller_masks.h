@@ -120,6 +120,9 @@ inline constexpr u32 PCI_SLOT_UNKNOWN = 0x80000001;
 inline constexpr u32 AUTOCONFIG_IDLE = 0;
 inline constexpr u32 AUTOCONFIG_IN_PROGRESS = 1;
 
+// Controller request: SSPROP_DISCARD_CACHE_FORCE_U32. Any other value discards in any case.
+inline constexpr u32 DISCARD_CACHE_UNLESS_FOREIGN = 2;
+
 // Controller: SSPROP_ALARM_MASK_U32
 inline constexpr u32 ALARM_ON = 0x1;
 inline constexpr u32 ALARM_PRESENT = 0x2;

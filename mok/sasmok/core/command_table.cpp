@@ -5,6 +5,7 @@
 #include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
 #include "sasmok/controller/sasbattery.h"
+#include "sasmok/controller/sascontroller.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
@@ -62,6 +63,10 @@ constexpr Operation kOperations[] = {
     {SetAvailSpareThreshold, WithBlock<setAvailSpareThreshold>},
     {BatterySimpleOperation, WithBlock<sasBatterySimpleOperation>},
     {Delay_Learn, WithBlock<sasDelayBatteryLearn>},
+    {Reset_Config, WithBlock<sasResetConfig>},
+    {ControllerSimpleOperation, WithBlock<sasControllerSimpleOps>},
+    {DiscardPinnedCache, WithBlock<sasDiscardPinnedCache>},
+    {SetNonZarnCertifiedMode, WithBlock<setNonZarnCertifiedMode>},
 };
 
 // These commands are logged before and after their handler.
