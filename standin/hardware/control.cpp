@@ -50,4 +50,11 @@ HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call) {
     return reply;
 }
 
+HardwareReply ChangeHardware(HardwareChange* change, const HardwareCall& call) {
+    HardwareReply reply;
+    WithMachine([&](Machine& machine) { reply = change(machine, call); });
+    for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
+    return reply;
+}
+
 }  // namespace standin

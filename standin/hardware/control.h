@@ -24,14 +24,24 @@ struct HardwareCall {
     u8 channel = 0;
     u8 bay = 0;
     u8 slot = 0;
-    u8 offset = 0;
-    u8 wanted = 0;
+    u16 offset = 0;
+    u16 wanted = 0;
     s32 timeout = 0;
+    // Of the key server and the remote access controller.
+    u8 profile = 0;
+    u8 item = 0;
+    u8 exchange = 0;
+    std::vector<u8> data;  // as sent
+    u32 enterprise = 0;
+    u8 token = 0;
+    u8 index = 0;
 };
 
 struct HardwareReply {
     std::optional<std::vector<u8>> bytes;  // without them, the entry returns NULL
     s32 status = 0;
+    std::optional<u16> offset;  // where the next piece starts; without one, it stays
+    u8 exchange = 0;            // of a new key request
 };
 
 // No calls and no alterations.

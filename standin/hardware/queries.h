@@ -16,7 +16,18 @@ HardwareQuery DriveFruQuery;
 HardwareQuery UnsupportedQuery;
 HardwareQuery MalformedQuery;
 
-// Records the call, runs the query and applies the alterations.
+// The key server and the remote access controller, which change the machine.
+using HardwareChange = HardwareReply(Machine& machine, const HardwareCall& call);
+
+HardwareChange ProfileReadChange;
+HardwareChange ProfileWriteChange;
+HardwareChange ConnectionTestChange;
+HardwareChange KeyRequestChange;
+HardwareChange KeyExchangeStatusChange;
+HardwareChange TokenWriteChange;
+
+// Records the call, runs the query or change and applies the alterations.
 HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call);
+HardwareReply ChangeHardware(HardwareChange* change, const HardwareCall& call);
 
 }  // namespace standin

@@ -42,6 +42,52 @@ std::string LibraryFile(const JsonValue& name) {
     return name.Text();
 }
 
+std::vector<u8> KeyBytes(const JsonValue& value) {
+    const std::string hex = value.Text();
+    constexpr size_t kLongestKey = 32;
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kLongestKey ||
+        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        value.Fail("a key is 1 to 32 bytes in pairs of hexadecimal digits");
+    }
+    std::vector<u8> key;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        key.push_back(static_cast<u8>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return key;
+}
+
+void ReadKeyServerProfile(JsonObject& object, KeyServerProfile& profile) {
+    object.Read("timeOut", profile.timeOut);
+    object.Read("address", profile.address);
+    object.Read("port", profile.port);
+    object.Read("deviceGroup", profile.deviceGroup);
+    object.Read("connection", profile.connection);
+}
+
+void ReadKeyServer(JsonObject& object, KeyServer& server) {
+    const std::vector<JsonValue> profiles = object.Items("profiles");
+    if (profiles.size() > server.profiles.size()) {
+        object.Require("profiles").Fail("a key server has two profiles");
+    }
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        profiles[i].ReadObject(
+            [&](JsonObject& profile) { ReadKeyServerProfile(profile, server.profiles[i]); });
+    }
+    if (const std::optional<JsonValue> keys = object.Find("keys")) {
+        for (const auto& [id, key] : keys->Members()) server.keys[id] = KeyBytes(key);
+    }
+    object.Read("refusal", server.refusal);
+    object.Read("pending", server.pending);
+}
+
+void ReadRemoteAccess(JsonObject& object, RemoteAccess& remote) {
+    object.Read("enterpriseNumber", remote.enterpriseNumber);
+    if (remote.enterpriseNumber > 0xFFFFFF) {
+        object.Require("enterpriseNumber").Fail("an enterprise number has 3 bytes");
+    }
+    object.Read("refusal", remote.refusal);
+}
+
 void ReadPlatform(JsonObject& object, Platform& platform) {
     object.Read("systemId", platform.systemId);
     READ_FIELD(object, platform, lockdown);
@@ -54,6 +100,10 @@ void ReadPlatform(JsonObject& object, Platform& platform) {
         platform.absentLibraries.push_back(LibraryFile(name));
     }
     ReadTexts(object, "absentEntries", platform.absentEntries);
+    object.ReadObject("keyServer",
+                      [&](JsonObject& server) { ReadKeyServer(server, platform.keyServer); });
+    object.ReadObject("remoteAccess",
+                      [&](JsonObject& remote) { ReadRemoteAccess(remote, platform.remoteAccess); });
 }
 
 Library ReadLibrary(JsonObject& object) {
