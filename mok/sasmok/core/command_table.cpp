@@ -4,8 +4,10 @@
 
 #include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
+#include "sasmok/controller/locked_drives.h"
 #include "sasmok/controller/sasbattery.h"
 #include "sasmok/controller/sascontroller.h"
+#include "sasmok/controller/security.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
@@ -67,6 +69,10 @@ constexpr Operation kOperations[] = {
     {ControllerSimpleOperation, WithBlock<sasControllerSimpleOps>},
     {DiscardPinnedCache, WithBlock<sasDiscardPinnedCache>},
     {SetNonZarnCertifiedMode, WithBlock<setNonZarnCertifiedMode>},
+    {SetChangeControllerSecurityProperties, WithBlock<sasSetChangeControllerSecurityProperties>},
+    {SetUnlockForeignDrives, WithBlock<sasSetUnlockForeignDrives>},
+    {GetControllerSecurityParameters, WithBlock<sasGetControllerSecurityParameters>},
+    {GetForeignLockedDrives, WithBlock<sasGetForeignLockedDrives>},
 };
 
 // These commands are logged before and after their handler.

@@ -151,7 +151,7 @@ void ReadSecurity(JsonObject& object, Controller& controller) {
     READ_FIELD(object, info.adapterStatus, lockKeyRebootRequired);
     object.Read("keyId", controller.lockKey.keyId);
     object.Read("passphrase", controller.lockKey.passphrase);
-    object.Read("key", controller.lockKey.key);
+    ReadKey(object, "key", controller.lockKey.key);
     object.Read("suggestedPassphrase", controller.lockKey.suggestedPassphrase);
 }
 
