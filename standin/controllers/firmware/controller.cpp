@@ -60,7 +60,6 @@ u32 GetAlarm(Exchange& x) {
 u32 GetDefaults(Exchange& x) { return Answer(x.data, x.controller.defaults); }
 u32 GetBiosData(Exchange& x) { return Answer(x.data, x.controller.bios); }
 u32 GetPersonality(Exchange& x) { return AnswerIfKnown(x.data, x.controller.personality); }
-u32 GetAutoConfig(Exchange& x) { return AnswerIfKnown(x.data, x.controller.autoConfig); }
 u32 GetTime(Exchange& x) { return Answer(x.data, ControllerTime(x.controller, WallTime())); }
 
 u32 GetPatrolReadStatus(Exchange& x) { return Answer(x.data, x.controller.patrolRead.status); }
@@ -104,7 +103,6 @@ constexpr RequestRow kRows[] = {
     {MR_DCMD_CTRL_MFC_DEFAULTS_GET, EXACTLY<MR_MFC_DEFAULTS>, GetDefaults},
     {MR_DCMD_CTRL_BIOS_DATA_GET, EXACTLY<MR_BIOS_DATA>, GetBiosData},
     {MR_DCMD_CTRL_PERSONALITY_GET, EXACTLY<MR_CTRL_PERSONALITY_INFO>, GetPersonality},
-    {MR_DCMD_CFG_AUTOCFG, EXACTLY<MR_AUTO_CFG_PARAMETER>, GetAutoConfig},
     {MR_DCMD_CTRL_TIME_SECS_GET, EXACTLY<u32>, GetTime},
     {SL_GET_PATROL_READ_STATUS_INFO, EXACTLY<MR_PR_STATUS>, GetPatrolReadStatus},
     {SL_GET_PATROL_READ_PROPERTIES, ANY_SIZE, GetPatrolReadProperties},

@@ -6,9 +6,10 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,     BatteryRequests,      DeviceRequests,       DriveCommands,
+    ControllerRequests,     ControllerOperations, AutoConfigurationRequests,
+    BatteryRequests,      DeviceRequests,       DriveCommands,
     EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
-    ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
+    ConfigurationRequests,  ConfigurationClearRequests, CreationRequests,     ForeignRequests,      SpanListRequests,
     ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
     PassThroughRequests,    LockKeyRequests,
 };

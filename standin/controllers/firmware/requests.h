@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Exchange {
     const SL_DCMD_MAILBOX& mailbox;  // zero unless this is a firmware command
     std::span<u8> data;              // of a size that the row allows; not necessarily aligned
     const Machine& machine;
+    std::optional<u8> direction;  // of a firmware command's data, as its sender gives it
 };
 
 struct DataSize {
@@ -34,6 +36,9 @@ inline constexpr DataSize EXACTLY{sizeof(Record), sizeof(Record)};
 template <typename Record>
 inline constexpr DataSize AT_LEAST{sizeof(Record), ANY_SIZE.most};
 
+// For a firmware command whose mailbox says which way its data flows: its handler checks.
+inline constexpr u8 EITHER_DIRECTION = 0xFF;
+
 struct RequestRow {
     RequestKind kind;
     DataSize size;
@@ -45,6 +50,8 @@ struct RequestRow {
 using RequestRows = std::span<const RequestRow>;
 
 RequestRows ControllerRequests();
+RequestRows ControllerOperations();
+RequestRows AutoConfigurationRequests();
 RequestRows BatteryRequests();
 RequestRows DeviceRequests();
 RequestRows DriveCommands();
@@ -53,6 +60,7 @@ RequestRows LogicalDriveRequests();
 RequestRows LogicalDriveCommands();
 RequestRows MemberReplacementCommands();
 RequestRows ConfigurationRequests();
+RequestRows ConfigurationClearRequests();
 RequestRows CreationRequests();
 RequestRows ForeignRequests();
 RequestRows ReconstructionRequests();

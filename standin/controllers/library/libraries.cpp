@@ -33,8 +33,10 @@ u32 AnswerControllerRequest(Machine& machine, const Call& call) {
         return call.kind.command == SL_DCMD_PASSTHRU ? MFI_STAT_INVALID_DCMD : MFI_STAT_INVALID_CMD;
     }
     if (!row->size.Allows(call.data.size())) return SL_ERR_INVALID_DATA_SIZE;
-    if (call.direction && *call.direction != row->direction) return MFI_STAT_INVALID_PARAMETER;
-    Exchange exchange{*controller, call.request, call.mailbox, call.data, machine};
+    if (call.direction && row->direction != EITHER_DIRECTION && *call.direction != row->direction) {
+        return MFI_STAT_INVALID_PARAMETER;
+    }
+    Exchange exchange{*controller, call.request, call.mailbox, call.data, machine, call.direction};
     // A query changes nothing, and a large machine answers many.
     if (row->direction == SL_DIR_READ && row->size.least != 0) return row->answer(exchange);
     u32 status = MFI_STAT_OK;
@@ -79,7 +81,7 @@ bool SendsData(const Call& call) {
     if (call.request.cmdType == SL_PASSTHRU_CMD_TYPE) return true;
     if (call.kind == SL_SET_LIB_PARAMETERS) return true;
     const RequestRow* row = FindRequestRow(call.kind);
-    return row && (row->direction & SL_DIR_WRITE) != 0;
+    return row && row->direction != EITHER_DIRECTION && (row->direction & SL_DIR_WRITE) != 0;
 }
 
 u32 AnswerCall(Libraries& libraries, const Call& call) {
