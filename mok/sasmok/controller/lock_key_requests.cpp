@@ -52,7 +52,7 @@ bool Fill(std::span<const std::span<const u8>, 4> values, ApplyBuffer* buffer, u
         if (value.size() > std::numeric_limits<u8>::max()) return false;
         if (value.size() > buffer->size() - used) return false;
         *lengths[i] = static_cast<u8>(value.size());
-        std::memcpy(buffer->data() + used, value.data(), value.size());
+        if (!value.empty()) std::memcpy(buffer->data() + used, value.data(), value.size());
         used += value.size();
     }
     *length = static_cast<u32>(used);
