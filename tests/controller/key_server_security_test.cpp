@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/host/support.h"
 #include "sasmok/controller/lock_key_requests.h"
 #include "standin/hardware/control.h"
 #include "tests/support/internals_test.h"
@@ -22,6 +23,16 @@ std::vector<u8> Bytes(const std::string& hex) {
 }
 
 std::string Text(const std::vector<u8>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string Hex(const std::string& bytes, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string hex;
+    for (const char byte : bytes) {
+        hex += digits[static_cast<u8>(byte) >> 4];
+        hex += digits[static_cast<u8>(byte) & 0xF];
+    }
+    return hex;
+}
 
 // The head of an apply record and then its values.
 std::vector<u8> ApplyRecord(const std::vector<std::string>& values) {
@@ -310,6 +321,93 @@ TEST_F(ApplyRecords, KeysThatDoNotFitTheRecordAreNotSent) {
               u32{MFI_STAT_INVALID_PARAMETER});
     ASSERT_EQ(rig.Requests().size(), 1u);
     EXPECT_EQ(rig.Requests()[0].dataSize, 4u + 32 + 255);
+}
+
+
+// ---- Secrets
+
+class SecretsInTheLog : public KeyServerSecurity {
+  protected:
+    // Every line that the plug-in logged so far, since the last Forget.
+    void Collect() {
+        for (std::string& line : rig.LogLines()) lines.push_back(std::move(line));
+        rig.Forget();
+    }
+
+    std::vector<std::string> lines;
+};
+
+TEST_F(SecretsInTheLog, WithDebuggingOnNoPassphraseKeyOrKeyIdIsLogged) {
+    ASSERT_TRUE(::GetDebugState());
+    std::vector<std::string> secrets{"Local#Phrase1", "Local#Phrase2", "Offered#Phrase9",
+                                     "Escrow#Phrase", "KeyOne",        "KeyTwo",
+                                     "vault-7",       "key-1",         kVaultKey,
+                                     Hex(Text(Bytes(kVaultKey)), false),  Text(Bytes(kVaultKey))};
+
+    // A local key: suggested, created, changed and deleted.
+    Start(R"({"security": {"suggestedPassphrase": "Offered#Phrase9"}})");
+    Set controller = rig.Controller(1);
+    ASSERT_EQ(rig.Send(GetControllerSecurityParameters,
+                       {.param0 = std::ref(controller),
+                        .param1 = Set{{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 0}}}),
+              0u);
+    const Set create{{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 1},
+                     {SSPROP_SECURITY_KEY_ID_STRING, "KeyOne"},
+                     {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Local#Phrase1"}};
+    ASSERT_EQ(ChangeKey(create, rig.Controller(1)), 0u);
+    rig.WaitUntilIdle();
+    const Set change = create.With({{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 2},
+                                    {SSPROP_SECURITY_KEY_ID_STRING, "KeyTwo"},
+                                    {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Local#Phrase2"},
+                                    {SSPROP_CONTROLLER_SECURITY_OLD_PASSPHRASE_STRING,
+                                     "Local#Phrase1"}});
+    ASSERT_EQ(ChangeKey(change, rig.Controller(1)), 0u);
+    rig.WaitUntilIdle();
+    ASSERT_EQ(ChangeKey({{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 0}}, rig.Controller(1)), 0u);
+    rig.WaitUntilIdle();
+    Collect();
+
+    // A key-server key: created, then exchanged.
+    Start(R"({"flags": {"supportEKM": true}})");
+    ASSERT_EQ(ChangeKey(Request(1, 2), Controller(0)), 0u);
+    rig.WaitUntilIdle();
+    const std::string made = Model().lockKey.key;
+    secrets.insert(secrets.end(), {made, Hex(made, true), Hex(made, false)});
+    ASSERT_EQ(ChangeKey(Request(4, 2), Controller(2, "key-1")), 0u);
+    rig.WaitUntilIdle();
+    Collect();
+
+    // The key-getter, and the unlock of locked foreign disks with the key server and by escrow.
+    Boot(Machine("{}, " + KeyServerController(R"(, "lockKeyFailed": true)")));
+    rig.WaitUntilIdle();
+    Collect();
+    Start(KeyServerController(""));
+    ASSERT_EQ(rig.Send(GetForeignLockedDrives,
+                       {.param0 = std::vector<Set>{}, .param1 = 0u, .param3 = rig.Controller(1),
+                        .param8 = CommandSet(SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER)}),
+              0u);
+    rig.WaitUntilIdle();
+    Collect();
+    Start(R"({"security": {"binding": "local", "keyId": "KeyOne", "passphrase": "Local#Phrase1"},
+              "drives": [{"foreign": true, "security": {"fdeCapable": true, "secured": true,
+                          "foreign": true, "locked": true, "keyId": "KeyTwo",
+                          "passphrase": "Escrow#Phrase"}}]})");
+    ASSERT_EQ(rig.Send(SetUnlockForeignDrives,
+                       {.param0 = rig.Controller(1),
+                        .param1 = Set{{SSPROP_SECURITY_KEY_ID_STRING, "KeyTwo"},
+                                      {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING,
+                                       "Escrow#Phrase"}}}),
+              0u);
+    rig.WaitUntilIdle();
+    EXPECT_FALSE(Model().drives[0].security.locked);
+    Collect();
+
+    ASSERT_GT(lines.size(), 100u);
+    for (const std::string& secret : secrets) {
+        for (const std::string& line : lines) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << secret << " in: " << line;
+        }
+    }
 }
 
 }  // namespace
