@@ -317,5 +317,45 @@ TEST_F(SecurityCommands, AControllerWithoutAKeyUnlocksNothing) {
     EXPECT_THAT(rig.Requests(), IsEmpty());
 }
 
+
+// ---- Locked foreign disks that the escrow opens
+
+TEST_F(EscrowUnlock, TheListNamesTheDisksThatTheEscrowCanOpen) {
+    const std::vector<Set> disks{rig.Disk(1, 0), rig.Disk(1, 1), rig.Disk(1, 2)};
+    EXPECT_EQ(rig.Send(GetForeignLockedDrives, {.param0 = disks,
+                                                .param1 = 3u,
+                                                .param3 = rig.Controller(1),
+                                                .param8 = CommandSet(SS_CMD_BLINK)}),
+              0u);
+    const std::vector<Notification> sent = rig.Notifications();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_THAT(sent[0], Completion(0));
+    const std::vector<Set> results = sent[0].Results();
+    ASSERT_EQ(results.size(), 1u);
+    const std::vector<Set> listed = results[0].Sets(SSPROP_DISK_LIST);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].U32(SSPROP_DEVICEID_U32), 0u);
+    EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
+}
+
+// With nothing to list, the command set that comes back only names the command.
+TEST_F(EscrowUnlock, WithoutLockedDisksTheAnswerIsEmpty) {
+    for (const std::vector<Set>& disks : {std::vector<Set>{}, std::vector<Set>{rig.Disk(1, 2)}}) {
+        rig.Forget();
+        EXPECT_EQ(rig.Send(GetForeignLockedDrives,
+                           {.param0 = disks,
+                            .param1 = static_cast<u32>(disks.size()),
+                            .param3 = rig.Controller(1),
+                            .param8 = CommandSet(SS_CMD_BLINK)}),
+                  0u);
+        const std::vector<Notification> sent = rig.Notifications();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_THAT(sent[0], Completion(0));
+        EXPECT_FALSE(sent[0].payload);
+        EXPECT_THAT(sent[0].command, HasProperties({{SSPROP_COMMAND_TAG, COMMAND_TAG}}));
+        EXPECT_THAT(sent[0].command, Lacks({SSPROP_SUB_COMMAND_U64}));
+    }
+}
+
 }  // namespace
 }  // namespace standin
