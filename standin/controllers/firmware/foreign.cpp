@@ -20,9 +20,17 @@ std::optional<FoundConfigurations> Addressed(const Exchange& x) {
     return FoundConfigurations{found[IndexOf(x)]};
 }
 
+// By the indexes of the last scan; none without one.
+std::optional<FoundConfigurations> Scanned(const Exchange& x) {
+    if (IndexOf(x) == MR_ALL_FOREIGN_CONFIGS) return FindForeignConfigurations(x.controller);
+    if (IndexOf(x) >= x.controller.scannedForeign.size()) return std::nullopt;
+    return FoundConfigurations{x.controller.scannedForeign[IndexOf(x)]};
+}
+
 u32 Scan(Exchange& x) {
     MR_FOREIGN_CFG_GUIDS found{};
-    found.count = FindForeignConfigurations(x.controller).size();
+    x.controller.scannedForeign = FindForeignConfigurations(x.controller);
+    found.count = x.controller.scannedForeign.size();
     for (u32 index = 0; index < found.count; ++index) {
         std::ranges::fill(found.guid[index], index + 1);
     }
@@ -71,7 +79,7 @@ void LogConfigEvent(Controller& controller, u32 code, const std::string& descrip
 // The drives that found a place in the configuration are this controller's now; the orphans stay
 // foreign. A configuration with a drive that cannot be imported is not imported at all.
 u32 Import(Exchange& x) {
-    const auto addressed = Addressed(x);
+    const auto addressed = Scanned(x);
     if (!addressed) return MFI_STAT_INVALID_PARAMETER;
     for (const ForeignConfiguration& foreign : *addressed) {
         if (HasLockedDrives(x.controller, foreign)) return MFI_STAT_FOREIGN_CONFIG_INCOMPLETE;
@@ -104,7 +112,7 @@ u32 Import(Exchange& x) {
 
 // What is written on the drives is forgotten; a locked drive cannot be written to.
 u32 Clear(Exchange& x) {
-    const auto addressed = Addressed(x);
+    const auto addressed = Scanned(x);
     if (!addressed) return MFI_STAT_INVALID_PARAMETER;
     for (const ForeignConfiguration& foreign : *addressed) {
         for (const auto& [deviceId, state] : foreign.states) {

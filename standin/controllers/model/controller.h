@@ -118,6 +118,9 @@ struct Controller {
     std::vector<Drive> pulledDrives;
     Configuration configuration;
     std::vector<ForeignConfiguration> foreignConfigurations;
+    // As the last scan found them: an import or a clear names them by these indexes until the
+    // next scan, whatever was imported meanwhile.
+    std::vector<ForeignConfiguration> scannedForeign;
 };
 
 // Each gives null when there is none.
