@@ -79,11 +79,10 @@ class KeyServerSecurity : public PluginTest {
     // The host tells the plug-in that the controller can use the key server, and which key it has.
     Set Controller(u32 mode, const std::string& keyId = "") const {
         const Set published = rig.Controller(1);
-        return published.With(
-            {{SSPROP_ATTRIBUTES_MASK_U32,
-              published.U32(SSPROP_ATTRIBUTES_MASK_U32).value_or(0) | 0x20000000},
-             {SSPROP_CONTROLLER_SECURITY_MODE_U32, mode},
-             {SSPROP_SECURITY_KEY_ID_STRING, keyId}});
+        return published.With({{SSPROP_ATTRIBUTES_MASK_U32,
+                                published.U32(SSPROP_ATTRIBUTES_MASK_U32).value_or(0) | 0x20000000},
+                               {SSPROP_CONTROLLER_SECURITY_MODE_U32, mode},
+                               {SSPROP_SECURITY_KEY_ID_STRING, keyId}});
     }
 
     u32 ChangeKey(const Set& request, const Set& controller) {
@@ -136,16 +135,17 @@ TEST_F(KeyServerSecurity, AControllerThatMustRebootFirstGetsNoKey) {
 
 TEST_F(KeyServerSecurity, AnAnswerWithoutAKeySendsNothingMore) {
     Start(R"({"flags": {"supportEKM": true}})");
-    AlterHardwareReply("ZQHIPMeKMSGetLockingKey", [](const HardwareCall& call, HardwareReply& reply) {
-        const std::string answer = "keyid=key-9 key=";
-        if (!call.data.empty() || reply.status != 0) return;
-        if (call.wanted == 0) {
-            reply.bytes = {static_cast<u8>(answer.size()), 0};
-            return;
-        }
-        reply.bytes = std::vector<u8>(answer.begin(), answer.end());
-        reply.offset = static_cast<u16>(answer.size());
-    });
+    AlterHardwareReply("ZQHIPMeKMSGetLockingKey",
+                       [](const HardwareCall& call, HardwareReply& reply) {
+                           const std::string answer = "keyid=key-9 key=";
+                           if (!call.data.empty() || reply.status != 0) return;
+                           if (call.wanted == 0) {
+                               reply.bytes = {static_cast<u8>(answer.size()), 0};
+                               return;
+                           }
+                           reply.bytes = std::vector<u8>(answer.begin(), answer.end());
+                           reply.offset = static_cast<u16>(answer.size());
+                       });
     EXPECT_EQ(ChangeKey(Request(1, 2), Controller(0)), 2281u);
     ExpectOutcome(3058, 2281);
     EXPECT_THAT(rig.Requests(MR_DCMD_CTRL_LOCK_KEY_CREATE), IsEmpty());
@@ -199,9 +199,9 @@ TEST_F(KeyServerSecurity, ALocalKeyGivesWayToTheKeyServerAndBack) {
     EXPECT_THAT(rig.Alerts(), ElementsAre(SS_ALERT_SECURITY_MODE_LOCAL_TO_KEY_SERVER));
 
     rig.Forget();
-    const Set toLocal = Request(2, 1).With({{SSPROP_SECURITY_KEY_ID_STRING, "Back"},
-                                            {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING,
-                                             "Back#Phrase2"}});
+    const Set toLocal =
+        Request(2, 1).With({{SSPROP_SECURITY_KEY_ID_STRING, "Back"},
+                            {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Back#Phrase2"}});
     EXPECT_EQ(ChangeKey(toLocal, Controller(2, "key-1")), 0u);
     ExpectOutcome(SS_ALERT_SECURITY_MODE_KEY_SERVER_TO_LOCAL, 0);
     EXPECT_EQ(Model().info.lockKeyBinding, MR_CTRL_LOCK_KEY_BINDING_LOCAL);
@@ -253,7 +253,9 @@ class LockedDrives : public KeyServerSecurity {
   protected:
     u32 Unlock() {
         return rig.Send(GetForeignLockedDrives,
-                        {.param0 = std::vector<Set>{}, .param1 = 0u, .param3 = rig.Controller(1),
+                        {.param0 = std::vector<Set>{},
+                         .param1 = 0u,
+                         .param3 = rig.Controller(1),
                          .param8 = CommandSet(SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER)});
     }
 
@@ -310,8 +312,7 @@ TEST_F(ApplyRecords, KeysThatDoNotFitTheRecordAreNotSent) {
     rig.Forget();
     const std::vector<u8> key(32, 0x5A);
     const std::string longId(255, 'k');
-    const sasmok::LockKeys keys{
-        .key = key, .keyId = longId, .oldKey = key, .currentKeyId = longId};
+    const sasmok::LockKeys keys{.key = key, .keyId = longId, .oldKey = key, .currentKeyId = longId};
     const u32 ctrlId = rig.controller(0).Model().id;
     EXPECT_EQ(sasmok::sasSetControllerApplyLockKeys(ctrlId, 2, 2, keys), 2050u);
     EXPECT_EQ(sasmok::sasSetControllerApplyLockKeys(ctrlId, 0, 2, {}), 2281u);
@@ -322,7 +323,6 @@ TEST_F(ApplyRecords, KeysThatDoNotFitTheRecordAreNotSent) {
     ASSERT_EQ(rig.Requests().size(), 1u);
     EXPECT_EQ(rig.Requests()[0].dataSize, 4u + 32 + 255);
 }
-
 
 // ---- Secrets
 
@@ -339,10 +339,17 @@ class SecretsInTheLog : public KeyServerSecurity {
 
 TEST_F(SecretsInTheLog, WithDebuggingOnNoPassphraseKeyOrKeyIdIsLogged) {
     ASSERT_TRUE(::GetDebugState());
-    std::vector<std::string> secrets{"Local#Phrase1", "Local#Phrase2", "Offered#Phrase9",
-                                     "Escrow#Phrase", "KeyOne",        "KeyTwo",
-                                     "vault-7",       "key-1",         kVaultKey,
-                                     Hex(Text(Bytes(kVaultKey)), false),  Text(Bytes(kVaultKey))};
+    std::vector<std::string> secrets{"Local#Phrase1",
+                                     "Local#Phrase2",
+                                     "Offered#Phrase9",
+                                     "Escrow#Phrase",
+                                     "KeyOne",
+                                     "KeyTwo",
+                                     "vault-7",
+                                     "key-1",
+                                     kVaultKey,
+                                     Hex(Text(Bytes(kVaultKey)), false),
+                                     Text(Bytes(kVaultKey))};
 
     // A local key: suggested, created, changed and deleted.
     Start(R"({"security": {"suggestedPassphrase": "Offered#Phrase9"}})");
@@ -356,11 +363,11 @@ TEST_F(SecretsInTheLog, WithDebuggingOnNoPassphraseKeyOrKeyIdIsLogged) {
                      {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Local#Phrase1"}};
     ASSERT_EQ(ChangeKey(create, rig.Controller(1)), 0u);
     rig.WaitUntilIdle();
-    const Set change = create.With({{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 2},
-                                    {SSPROP_SECURITY_KEY_ID_STRING, "KeyTwo"},
-                                    {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Local#Phrase2"},
-                                    {SSPROP_CONTROLLER_SECURITY_OLD_PASSPHRASE_STRING,
-                                     "Local#Phrase1"}});
+    const Set change =
+        create.With({{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 2},
+                     {SSPROP_SECURITY_KEY_ID_STRING, "KeyTwo"},
+                     {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Local#Phrase2"},
+                     {SSPROP_CONTROLLER_SECURITY_OLD_PASSPHRASE_STRING, "Local#Phrase1"}});
     ASSERT_EQ(ChangeKey(change, rig.Controller(1)), 0u);
     rig.WaitUntilIdle();
     ASSERT_EQ(ChangeKey({{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 0}}, rig.Controller(1)), 0u);
@@ -383,7 +390,9 @@ TEST_F(SecretsInTheLog, WithDebuggingOnNoPassphraseKeyOrKeyIdIsLogged) {
     Collect();
     Start(KeyServerController(""));
     ASSERT_EQ(rig.Send(GetForeignLockedDrives,
-                       {.param0 = std::vector<Set>{}, .param1 = 0u, .param3 = rig.Controller(1),
+                       {.param0 = std::vector<Set>{},
+                        .param1 = 0u,
+                        .param3 = rig.Controller(1),
                         .param8 = CommandSet(SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER)}),
               0u);
     rig.WaitUntilIdle();
@@ -392,12 +401,12 @@ TEST_F(SecretsInTheLog, WithDebuggingOnNoPassphraseKeyOrKeyIdIsLogged) {
               "drives": [{"foreign": true, "security": {"fdeCapable": true, "secured": true,
                           "foreign": true, "locked": true, "keyId": "KeyTwo",
                           "passphrase": "Escrow#Phrase"}}]})");
-    ASSERT_EQ(rig.Send(SetUnlockForeignDrives,
-                       {.param0 = rig.Controller(1),
-                        .param1 = Set{{SSPROP_SECURITY_KEY_ID_STRING, "KeyTwo"},
-                                      {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING,
-                                       "Escrow#Phrase"}}}),
-              0u);
+    ASSERT_EQ(
+        rig.Send(SetUnlockForeignDrives,
+                 {.param0 = rig.Controller(1),
+                  .param1 = Set{{SSPROP_SECURITY_KEY_ID_STRING, "KeyTwo"},
+                                {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING, "Escrow#Phrase"}}}),
+        0u);
     rig.WaitUntilIdle();
     EXPECT_FALSE(Model().drives[0].security.locked);
     Collect();

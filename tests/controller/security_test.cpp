@@ -54,7 +54,9 @@ class SecurityCommands : public PluginTest {
     u32 Send(mokcmds command, const Set& request) {
         return Send(command, request, rig.Controller(1));
     }
-    u32 ChangeKey(const Set& request) { return Send(SetChangeControllerSecurityProperties, request); }
+    u32 ChangeKey(const Set& request) {
+        return Send(SetChangeControllerSecurityProperties, request);
+    }
 
     Controller Model() const { return rig.controller(1).Model(); }
 
@@ -72,8 +74,8 @@ class SecurityCommands : public PluginTest {
     // The requests that change a key or apply one, in their order.
     std::vector<RecordedRequest> LockKeyRequests() const {
         constexpr u32 kChanges[] = {MR_DCMD_CTRL_LOCK_KEY_CREATE, MR_DCMD_CTRL_LOCK_KEY_REKEY,
-                                    MR_DCMD_CTRL_LOCK_KEY_DESTROY, MR_DCMD_CTRL_LOCK_KEY_FROM_ESCROW,
-                                    MR_DCMD_PD_LOCK_KEY_APPLY};
+                                    MR_DCMD_CTRL_LOCK_KEY_DESTROY,
+                                    MR_DCMD_CTRL_LOCK_KEY_FROM_ESCROW, MR_DCMD_PD_LOCK_KEY_APPLY};
         std::vector<RecordedRequest> sent = rig.Requests();
         std::erase_if(sent, [&](const RecordedRequest& request) {
             return request.kind.command != SL_DCMD_PASSTHRU ||
@@ -95,7 +97,8 @@ TEST_F(SecurityCommands, ALocalKeyIsCreatedChangedAndDeleted) {
     EXPECT_EQ(Model().lockKey.keyId, "KeyOne");
     // The firmware's event confirms the key, and the controller is read afresh.
     EXPECT_THAT(rig.Alerts(), ElementsAre(SS_ALERT_LOCAL_SECURITY_KEY_CREATED));
-    EXPECT_EQ(rig.Controller(1).U32(SSPROP_ATTRIBUTES_MASK_U32).value_or(0) & 0x1000000, 0x1000000u);
+    EXPECT_EQ(rig.Controller(1).U32(SSPROP_ATTRIBUTES_MASK_U32).value_or(0) & 0x1000000,
+              0x1000000u);
 
     rig.Forget();
     EXPECT_EQ(ChangeKey(Change("KeyTwo", kNewPassphrase, kPassphrase)), 0u);
@@ -217,8 +220,9 @@ TEST_F(SecurityCommands, TheSuggestedPassphraseIsAddedToTheCallersSet) {
                 ElementsAre(Request(MR_DCMD_CTRL_LOCK_KEY_SUGGEST_PASSPHRASE)));
 
     rig.Forget();
-    EXPECT_EQ(Send(GetControllerSecurityParameters, {{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 1}}),
-              2266u);
+    EXPECT_EQ(
+        Send(GetControllerSecurityParameters, {{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 1}}),
+        2266u);
     ExpectOutcome(3058, 2266);
     EXPECT_THAT(rig.Requests(), IsEmpty());
 
@@ -255,10 +259,9 @@ class EscrowUnlock : public SecurityCommands {
     // refresh that the posted method asks for.
     std::optional<RequestKind> AfterEscrow() const {
         const std::vector<RecordedRequest> sent = rig.Requests();
-        const auto escrow =
-            std::ranges::find_if(sent, [](const RecordedRequest& request) {
-                return request.kind == RequestKind(MR_DCMD_CTRL_LOCK_KEY_FROM_ESCROW);
-            });
+        const auto escrow = std::ranges::find_if(sent, [](const RecordedRequest& request) {
+            return request.kind == RequestKind(MR_DCMD_CTRL_LOCK_KEY_FROM_ESCROW);
+        });
         if (escrow == sent.end() || escrow + 1 == sent.end()) return std::nullopt;
         return (escrow + 1)->kind;
     }
@@ -317,7 +320,6 @@ TEST_F(SecurityCommands, AControllerWithoutAKeyUnlocksNothing) {
     EXPECT_THAT(rig.Requests(), IsEmpty());
 }
 
-
 // ---- Locked foreign disks that the escrow opens
 
 TEST_F(EscrowUnlock, TheListNamesTheDisksThatTheEscrowCanOpen) {
@@ -342,11 +344,10 @@ TEST_F(EscrowUnlock, TheListNamesTheDisksThatTheEscrowCanOpen) {
 TEST_F(EscrowUnlock, WithoutLockedDisksTheAnswerIsEmpty) {
     for (const std::vector<Set>& disks : {std::vector<Set>{}, std::vector<Set>{rig.Disk(1, 2)}}) {
         rig.Forget();
-        EXPECT_EQ(rig.Send(GetForeignLockedDrives,
-                           {.param0 = disks,
-                            .param1 = static_cast<u32>(disks.size()),
-                            .param3 = rig.Controller(1),
-                            .param8 = CommandSet(SS_CMD_BLINK)}),
+        EXPECT_EQ(rig.Send(GetForeignLockedDrives, {.param0 = disks,
+                                                    .param1 = static_cast<u32>(disks.size()),
+                                                    .param3 = rig.Controller(1),
+                                                    .param8 = CommandSet(SS_CMD_BLINK)}),
                   0u);
         const std::vector<Notification> sent = rig.Notifications();
         ASSERT_EQ(sent.size(), 1u);

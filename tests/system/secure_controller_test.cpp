@@ -34,17 +34,17 @@ TEST(SecureControllerScenario, TheKeyIsCreatedAndBothPairsOfForeignDisksAreUnloc
     const std::string shown = ReadFile(out);
     ASSERT_EQ(WEXITSTATUS(status), 0) << shown;
 
-    // The firmware's event confirms the new key.
+    // The firmware's event confirms the new key; it may reach the host before the completion.
     EXPECT_THAT(LinesOfStep(shown, "The administrator secures the controller with a local key."),
-                ElementsAre("SetChangeControllerSecurityProperties: SS_STATUS_SUCCESS",
-                            "  SS_EVENT_COMMAND_COMPLETE SS_STATUS_SUCCESS",
-                            "  SS_EVENT_ALERT SS_ALERT_LOCAL_SECURITY_KEY_CREATED: Controller 0"));
+                testing::UnorderedElementsAre(
+                    "SetChangeControllerSecurityProperties: SS_STATUS_SUCCESS",
+                    "  SS_EVENT_COMMAND_COMPLETE SS_STATUS_SUCCESS",
+                    "  SS_EVENT_ALERT SS_ALERT_LOCAL_SECURITY_KEY_CREATED: Controller 0"));
     // The pair that the escrow opens is listed; the pair that needs the key server is not.
     EXPECT_THAT(LinesOfStep(shown, "Which foreign disks can the passphrase of an escrow unlock?"),
                 ElementsAre("GetForeignLockedDrives: SS_STATUS_SUCCESS",
                             "  SS_EVENT_COMMAND_COMPLETE SS_STATUS_SUCCESS",
-                            "    SSPROP_RESULT_LIST_SDO[0]",
-                            "      SSPROP_DISK_LIST = 0:2, 0:3"));
+                            "    SSPROP_RESULT_LIST_SDO[0]", "      SSPROP_DISK_LIST = 0:2, 0:3"));
     EXPECT_THAT(LinesOfStep(shown, "It is imported too."),
                 testing::Contains(HasSubstr("SS_ALERT_VIRTUAL_DISK_CREATED: Virtual disk 1")));
     EXPECT_THAT(shown, HasSubstr("moved (sda) on 0:2, 0:3"));

@@ -80,9 +80,9 @@ u32 SendApply(u32 ctrlId, MR_PD_REF disk, std::span<const std::span<const u8>, 4
                static_cast<u32>(values[0].size()), static_cast<u32>(values[1].size()),
                static_cast<u32>(values[2].size()), static_cast<u32>(values[3].size()),
                disk.deviceId);
-    const u32 status = SendDcmd(ctrlId, MR_DCMD_PD_LOCK_KEY_APPLY, SL_DIR_WRITE,
-                                std::span(buffer).first(length),
-                                {.halves = {disk.deviceId, disk.seqNum}});
+    const u32 status =
+        SendDcmd(ctrlId, MR_DCMD_PD_LOCK_KEY_APPLY, SL_DIR_WRITE, std::span(buffer).first(length),
+                 {.halves = {disk.deviceId, disk.seqNum}});
     explicit_bzero(buffer.data(), buffer.size());
     DebugPrint("SASMOK:sasSetControllerApplyLockKeys: returns %u", status);
     return status;
@@ -128,14 +128,16 @@ u32 sasAuthenticateOldPassphrase(u32 ctrlId, std::span<const char> old, u32 curr
         const std::span<char> field(params.record.oldPassPhrase);
         std::memcpy(field.data(), old.data(), std::min(old.size(), field.size()));
     }
-    const u32 status = SendDcmd(ctrlId, MR_DCMD_CTRL_LOCK_KEY_REKEY, SL_DIR_WRITE,
-                                BytesOf(params.record));
+    const u32 status =
+        SendDcmd(ctrlId, MR_DCMD_CTRL_LOCK_KEY_REKEY, SL_DIR_WRITE, BytesOf(params.record));
     DebugPrint("SASMOK:sasAuthenticateOldPassphrase: returns %u", status);
     return status;
 }
 
-u32 sasSetControllerApplyLockKeys(u32 ctrlId, u32 operation, u32 currentMode, const LockKeys& keys) {
-    DebugPrint("SASMOK:sasSetControllerApplyLockKeys: operation %u mode %u", operation, currentMode);
+u32 sasSetControllerApplyLockKeys(u32 ctrlId, u32 operation, u32 currentMode,
+                                  const LockKeys& keys) {
+    DebugPrint("SASMOK:sasSetControllerApplyLockKeys: operation %u mode %u", operation,
+               currentMode);
     const bool replaces =
         operation == SECURITY_CHANGE_KEY && currentMode == SECURITY_MODE_KEY_SERVER;
     const std::array<std::span<const u8>, 4> values =

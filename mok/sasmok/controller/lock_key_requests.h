@@ -45,15 +45,15 @@ u32 sasGetCOntrollerSecurityErrorCode(u32 status);
 u32 sasEnableControllerSecurityModes(u32 ctrlId, u32 operation, u32 mode, const char* passphrase,
                                      const char* keyId);
 
-// Confirms a replacement with the key that it replaces: the passphrase in mode 1, nothing in mode 2.
-// `old` holds the passphrase and its terminator. Returns the library's status.
+// Confirms a replacement with the key that it replaces: the passphrase in mode 1, nothing in
+// mode 2. `old` holds the passphrase and its terminator. Returns the library's status.
 u32 sasAuthenticateOldPassphrase(u32 ctrlId, std::span<const char> old, u32 currentMode);
 
 // The values of an apply record. Each stays the caller's.
 struct LockKeys {
     std::span<const u8> key;
     std::span<const char> keyId;
-    std::span<const u8> oldKey;        // for the replacement of a key server's key
+    std::span<const u8> oldKey;  // for the replacement of a key server's key
     std::span<const char> currentKeyId;
 };
 

@@ -178,7 +178,8 @@ u32 ProcessLockedDrives(SetList disks, const SDOConfig* controller,
     u32 status = SS_STATUS_SUCCESS;
     for (const SDOConfig* disk : disks) {
         const std::optional<u32> deviceId = FindU32(disk, SSPROP_DEVICEID_U32);
-        if (!deviceId || !(U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_LOCKED_FOREIGN)) {
+        if (!deviceId ||
+            !(U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_LOCKED_FOREIGN)) {
             continue;
         }
         const std::optional<MR_PD_INFO> info =

@@ -143,8 +143,9 @@ u32 GatherKeys(const SDOConfig* request, SecurityChange* change) {
         }
     }
     if (replacing && change->current == SECURITY_MODE_LOCAL_KEY) {
-        if (const u32 status = ReadSecretText(
-                request, SSPROP_CONTROLLER_SECURITY_OLD_PASSPHRASE_STRING, &change->oldPassphrase)) {
+        if (const u32 status =
+                ReadSecretText(request, SSPROP_CONTROLLER_SECURITY_OLD_PASSPHRASE_STRING,
+                               &change->oldPassphrase)) {
             return status;
         }
         change->oldPassphraseLength = std::strlen(change->oldPassphrase.text) + 1;
@@ -238,8 +239,8 @@ u32 ChangeSecurity(const SDOConfig* controller, const SDOConfig* request, u32* a
     if (const u32 status = sasGetControllerInfo(change.ctrlId, info)) return status;
     const bool local = change.requested == SECURITY_MODE_LOCAL_KEY;
     if (const u32 status = sasEnableControllerSecurityModes(
-            change.ctrlId, change.operation, change.requested, local ? change.passphrase.text : nullptr,
-            local ? change.newKeyId.text : nullptr)) {
+            change.ctrlId, change.operation, change.requested,
+            local ? change.passphrase.text : nullptr, local ? change.newKeyId.text : nullptr)) {
         return status;
     }
     return Complete(&change);
@@ -255,7 +256,8 @@ u32 sasSetChangeControllerSecurityProperties(_mokmulti* inp) {
         clone = Clone(controller);
         return ChangeSecurity(controller, SetIn(inp->param1), &alert);
     });
-    const u32 posted = status == SS_STATUS_SUCCESS ? status : sasGetCOntrollerSecurityErrorCode(status);
+    const u32 posted =
+        status == SS_STATUS_SUCCESS ? status : sasGetCOntrollerSecurityErrorCode(status);
     return PostOutcome(__func__, alert, posted, std::move(clone), inp);
 }
 

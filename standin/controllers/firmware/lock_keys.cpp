@@ -31,9 +31,7 @@ MR_EVT_DETAIL KeyEvent(u32 code, const char* description) {
     return MakeEvent(code, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, description);
 }
 
-bool HasKey(const Controller& controller) {
-    return controller.info.adapterStatus.lockKeyAssigned;
-}
+bool HasKey(const Controller& controller) { return controller.info.adapterStatus.lockKeyAssigned; }
 
 // The controller's own drives follow it to a new key; foreign ones keep theirs.
 void RekeyDrives(Controller& controller, const std::string& oldKeyId) {
@@ -182,11 +180,13 @@ u32 InstallKeyServerKey(Controller& controller, const AppliedKeys& keys) {
     LockKey& lockKey = controller.lockKey;
     const PendingLockKey& pending = *lockKey.pending;
     if (pending.rekey && !pending.confirmed) return MFI_STAT_LOCK_KEY_REKEY_NOT_ALLOWED;
-    const bool replacesKeyServerKey = controller.info.lockKeyBinding == MR_CTRL_LOCK_KEY_BINDING_EKMS;
+    const bool replacesKeyServerKey =
+        controller.info.lockKeyBinding == MR_CTRL_LOCK_KEY_BINDING_EKMS;
     std::string key = keys.key;
     std::string keyId = keys.keyId;
     if (replacesKeyServerKey && pending.rekey) {
-        if (keys.key != lockKey.key || keys.keyId != lockKey.keyId) return MFI_STAT_LOCK_KEY_INVALID;
+        if (keys.key != lockKey.key || keys.keyId != lockKey.keyId)
+            return MFI_STAT_LOCK_KEY_INVALID;
         key = keys.newKey;
         keyId = keys.newKeyId;
     } else if (!keys.newKey.empty() || !keys.newKeyId.empty()) {

@@ -6,12 +6,13 @@ namespace standin {
 namespace {
 
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,     ControllerOperations, AutoConfigurationRequests,
-    BatteryRequests,      DeviceRequests,       DriveCommands,
-    EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
-    ConfigurationRequests,  ConfigurationClearRequests, CreationRequests,     ForeignRequests,      SpanListRequests,
-    ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
-    PassThroughRequests,    LockKeyRequests,
+    ControllerRequests,        ControllerOperations,  AutoConfigurationRequests,
+    BatteryRequests,           DeviceRequests,        DriveCommands,
+    EnclosureRequests,         LogicalDriveRequests,  LogicalDriveCommands,
+    MemberReplacementCommands, ConfigurationRequests, ConfigurationClearRequests,
+    CreationRequests,          ForeignRequests,       SpanListRequests,
+    ReconstructionRequests,    SpareCommands,         EventLogRequests,
+    DiagnosticRequests,        PassThroughRequests,   LockKeyRequests,
 };
 
 }  // namespace
