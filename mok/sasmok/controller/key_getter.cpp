@@ -106,11 +106,16 @@ void QueueKeyRequest(u32 ctrlId, const char* keyId) {
 
 void StopKeyGetter() {
     bool started = false;
-    {
-        const HostLock lock(cache->mutex);
-        if (lock.status() != 0) DebugPrint("SASMOK:StopKeyGetter: no lock");
+    const auto stop = [&] {
         started = std::exchange(cache->qkmthreadflag, false);
         cache->qkmstopped = true;
+    };
+    if (cache->mutex) {
+        const HostLock lock(cache->mutex);
+        if (lock.status() != 0) DebugPrint("SASMOK:StopKeyGetter: no lock");
+        stop();
+    } else {
+        stop();  // the mutex goes only once nobody can hand over a controller
     }
     if (!started) return;
     QueueStop();

@@ -6,6 +6,7 @@
 #include "sasmok/controller/key_server.h"
 #include "sasmok/controller/lock_key_requests.h"
 #include "sasmok/core/event_queue.h"
+#include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/store.h"
@@ -207,6 +208,7 @@ u32 sasUnlockQKMDrives(u32* unlocked, const SDOConfig* controller, u32* locked,
 u32 sasGetForeignLockedDrives(_mokmulti* inp) {
     return Answering(__func__, inp, [&] {
         const SDOConfig* controller = SetIn(inp->param3);
+        DumpSet(SetIn(inp->param2));
         MR_CTRL_INFO info{};
         if (const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32)) {
             if (const u32 status = sasGetControllerInfo(*ctrlId, info)) {
