@@ -5,8 +5,8 @@ namespace {
 
 using enum mokcmds;
 using testing::Contains;
-using testing::ElementsAre;
 using testing::Each;
+using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
 using testing::SizeIs;
@@ -126,14 +126,16 @@ class PinnedCache : public ControllerCommands {
     u32 Discard(u32 number, std::optional<u32> force) {
         Set request;
         if (force) request = Set{{SSPROP_DISCARD_CACHE_FORCE_U32, *force}};
-        return rig.Send(DiscardPinnedCache, {.param0 = rig.Controller(number),
-                                             .param1 = request,
-                                             .param8 = CommandSet()});
+        return rig.Send(
+            DiscardPinnedCache,
+            {.param0 = rig.Controller(number), .param1 = request, .param8 = CommandSet()});
     }
 
     bool Pinned(u32 index) const {
-        return rig.controller(index).Model().configuration.logicalDrives.at(0).config.params
-            .isCachePinned;
+        return rig.controller(index)
+            .Model()
+            .configuration.logicalDrives.at(0)
+            .config.params.isCachePinned;
     }
 };
 
@@ -204,8 +206,9 @@ TEST_F(CertificationMode, TheSettingIsStoredAndTheRaidControllersAreWalked) {
     EXPECT_EQ(SetMode("no"), 0u);
     EXPECT_EQ(Stored(), "no");
     for (const u32 index : {0u, 1u, 2u, 3u}) {
-        EXPECT_THAT(rig.Requests(RequestMatch(SL_GET_CTRL_INFO).OnController(rig.controller(index).id())),
-                    Not(IsEmpty()))
+        EXPECT_THAT(
+            rig.Requests(RequestMatch(SL_GET_CTRL_INFO).OnController(rig.controller(index).id())),
+            Not(IsEmpty()))
             << index;
     }
     EXPECT_THAT(rig.Requests(RequestMatch(SL_GET_CTRL_INFO).OnController(rig.controller(4).id())),
@@ -218,10 +221,9 @@ TEST_F(CertificationMode, TheSettingIsStoredAndTheRaidControllersAreWalked) {
 
 TEST_F(CertificationMode, AValueThatCannotBeStoredWritesNothing) {
     rig.SetSetting("general", "NonZarnCertifiedFlag", "yes");
-    for (const Set& refused :
-         {Set{}, Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("no\nx")}},
-          Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("maybe")}},
-          Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("n\x1bo")}}}) {
+    for (const Set& refused : {Set{}, Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("no\nx")}},
+                               Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("maybe")}},
+                               Set{{SSPROP_NONCERTIFIED_FLAG_STRING, std::string("n\x1bo")}}}) {
         EXPECT_EQ(SetMode(refused), 2050u);
         EXPECT_EQ(Stored(), "yes");
     }

@@ -1,4 +1,5 @@
 #include "sasmok/controller/foreign_ops.h"
+
 #include "standin/caching/control.h"
 #include "tests/support/internals_test.h"
 
@@ -117,8 +118,8 @@ TEST_F(ForeignOperations, AFailedScanIsTheOperationsOwnFailure) {
         EXPECT_EQ(Operate(subCommand), subCommand == 46 ? 2337u : status) << subCommand;
         EXPECT_THAT(rig.Requests(SL_IMPORT_FOREIGN_CONFIG), IsEmpty());
         EXPECT_THAT(rig.Requests(SL_CLEAR_FOREIGN_CONFIG), IsEmpty());
-        EXPECT_THAT(TextsOf(0x949), ElementsAre(Texts{"2"}, Texts{"3"}, Texts{"4"}, Texts{"5"},
-                                                Texts{"6"}));
+        EXPECT_THAT(TextsOf(0x949),
+                    ElementsAre(Texts{"2"}, Texts{"3"}, Texts{"4"}, Texts{"5"}, Texts{"6"}));
     }
 }
 

@@ -114,8 +114,9 @@ TEST_F(SimpleOperations, PatrolReadModeIsWrittenBackInTheRecordThatTheController
         u8 mode;
         u32 size;
     };
-    for (const Case& c : {Case{1, 38, MR_PR_OPMODE_MANUAL, 120}, Case{1, 40, MR_PR_OPMODE_DISABLED, 120},
-                          Case{0, 38, MR_PR_OPMODE_MANUAL, 208}, Case{0, 39, MR_PR_OPMODE_AUTO, 208}}) {
+    for (const Case& c :
+         {Case{1, 38, MR_PR_OPMODE_MANUAL, 120}, Case{1, 40, MR_PR_OPMODE_DISABLED, 120},
+          Case{0, 38, MR_PR_OPMODE_MANUAL, 208}, Case{0, 39, MR_PR_OPMODE_AUTO, 208}}) {
         rig.Forget();
         EXPECT_EQ(Operate(c.subCommand, c.number), 0u);
         ExpectOutcome(0x8C1, 0);
@@ -160,8 +161,8 @@ TEST_F(SimpleOperations, AStopThatFailsStillMarksTheNextAbortAsTheUsers) {
     ASSERT_THAT(Sent(MR_DCMD_CTRL_PR_STOP), SizeIs(1));
 
     rig.Forget();
-    MR_EVT_DETAIL abort = MakeEvent(MR_EVT_PD_PR_ABORTED, MR_EVT_LOCALE_PD, MR_EVT_CLASS_INFO,
-                                    "Patrol Read aborted");
+    MR_EVT_DETAIL abort =
+        MakeEvent(MR_EVT_PD_PR_ABORTED, MR_EVT_LOCALE_PD, MR_EVT_CLASS_INFO, "Patrol Read aborted");
     abort.argType = MR_EVT_ARGS_PD;
     abort.args.pd.deviceId = Model().drives.front().deviceId;
     abort.args.pd.enclIndex = 0xFF;
@@ -214,8 +215,8 @@ TEST_F(SimpleOperations, AnAutomaticConfigurationOptionTakesItsDefaultsAndKeepsW
     }
     const MR_AUTO_CFG_PARAMETER now = *Model().autoConfig;
     EXPECT_EQ(now.autoCfgOption, MR_CFG_EPD_PASSTHROUGH);
-    EXPECT_EQ(now.autoSecureSED, 1);          // kept
-    EXPECT_EQ(now.disableSESManagement, 0);   // the option's default
+    EXPECT_EQ(now.autoSecureSED, 1);         // kept
+    EXPECT_EQ(now.disableSESManagement, 0);  // the option's default
 }
 
 TEST_F(SimpleOperations, AnAutomaticConfigurationStopsAtTheFirstFailure) {
@@ -259,8 +260,7 @@ TEST_F(SimpleOperations, AFailedAutomaticConfigurationUndoesItsProgress) {
 }
 
 TEST_F(SimpleOperations, TheEnclosureEventCallbackIsStoredWithoutAnOutcome) {
-    const Set withAddress = rig.Controller(1).With(
-        Set{{SSPROP_AEN_CALLBACK_ADDRESS_U64, u64{0}}});
+    const Set withAddress = rig.Controller(1).With(Set{{SSPROP_AEN_CALLBACK_ADDRESS_U64, u64{0}}});
     EXPECT_EQ(Operate(SS_CMD_SET_ENCLOSURE_EVENT_CALLBACK, withAddress), 0u);
     EXPECT_EQ(Operate(SS_CMD_SET_ENCLOSURE_EVENT_CALLBACK), 2050u);
     EXPECT_THAT(rig.Notifications(), IsEmpty());

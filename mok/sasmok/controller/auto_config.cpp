@@ -72,17 +72,17 @@ u32 setAutoconfigureBehavior(const SDOConfig* controller, s64 subCommand) {
     MR_AUTO_CFG_PARAMETER supported;
     MR_AUTO_CFG_PARAMETER chosen;
     if (!Exchanged(ReadDcmd(*cid, MR_DCMD_CFG_AUTOCFG, &current), current) ||
-        !Exchanged(ReadDcmd(*cid, MR_DCMD_CFG_AUTOCFG, &supported,
-                            Mailbox(kSupportedRecord, option)),
-                   supported) ||
+        !Exchanged(
+            ReadDcmd(*cid, MR_DCMD_CFG_AUTOCFG, &supported, Mailbox(kSupportedRecord, option)),
+            supported) ||
         !Exchanged(ReadDcmd(*cid, MR_DCMD_CFG_AUTOCFG, &chosen, Mailbox(kCurrentRecord, option)),
                    chosen)) {
         return SS_STATUS_FAILED;
     }
     if (supported.disableSESManagement) chosen.disableSESManagement = current.disableSESManagement;
     if (supported.autoSecureSED) chosen.autoSecureSED = current.autoSecureSED;
-    const u32 status = SendDcmd(*cid, MR_DCMD_CFG_AUTOCFG, SL_DIR_WRITE, BytesOf(chosen),
-                                Mailbox(kWriteRecord));
+    const u32 status =
+        SendDcmd(*cid, MR_DCMD_CFG_AUTOCFG, SL_DIR_WRITE, BytesOf(chosen), Mailbox(kWriteRecord));
     return Exchanged(status, chosen) ? SS_STATUS_SUCCESS : SS_STATUS_FAILED;
 }
 

@@ -18,8 +18,8 @@ constexpr char kCertificationKey[] = "NonZarnCertifiedFlag";
 constexpr size_t kLongestValue = 4;  // "yes" and "no" fit
 
 // The libraries whose controllers can hold uncertified drives.
-constexpr Library kRaidLibraries[] = {Library::Storelib, Library::StorelibIr,
-                                      Library::StorelibIr2, Library::StorelibIr3};
+constexpr Library kRaidLibraries[] = {Library::Storelib, Library::StorelibIr, Library::StorelibIr2,
+                                      Library::StorelibIr3};
 
 // A value that the settings file could not hold as one line is refused, as is one that would not
 // have been read whole.

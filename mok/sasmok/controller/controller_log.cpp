@@ -90,8 +90,7 @@ u32 CopyPieces(u32 cid, const std::string& path, HostBuffer& reply) {
         const u32 count =
             RecordAt<u32>(reply.bytes(), offsetof(MR_TTY_DATA, actualByteCount)).value_or(0);
         offset += count;
-        const std::string_view text =
-            FixedText(Slice(reply.bytes(), offsetof(MR_TTY_DATA, data)));
+        const std::string_view text = FixedText(Slice(reply.bytes(), offsetof(MR_TTY_DATA, data)));
         if (const u32 status = Append(path, text)) return status;
         if (count < kPieceText) return SS_STATUS_SUCCESS;
     }

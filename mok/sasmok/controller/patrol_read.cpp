@@ -10,7 +10,8 @@
 namespace sasmok {
 namespace {
 
-static_assert(offsetof(MR_PR_PROPERTIES, opMode) == 0 && offsetof(MR_PR_PROPERTIES_EXT, opMode) == 0);
+static_assert(offsetof(MR_PR_PROPERTIES, opMode) == 0 &&
+              offsetof(MR_PR_PROPERTIES_EXT, opMode) == 0);
 static_assert(sizeof(MR_PR_PROPERTIES_EXT) < sizeof(MR_PR_PROPERTIES));
 
 std::span<u8> BytesOf(PatrolReadProperties& properties) {

@@ -27,7 +27,7 @@ u32 sasControllerChangeMode(const SDOConfig* controller, s64 subCommand) {
     DebugPrint("SASMOK:sasControllerChangeMode: personality %u, rc=%u", mailbox.words[0], status);
     // The firmware takes the new personality at its next boot, and says so.
     return status == MFI_STAT_OK || status == MFI_STAT_OK_REBOOT_REQUIRED ? SS_STATUS_SUCCESS
-                                                                         : SS_STATUS_FAILED;
+                                                                          : SS_STATUS_FAILED;
 }
 
 }  // namespace sasmok

@@ -87,7 +87,8 @@ u32 SetEnclosureEventCallback(const SDOConfig* controller) {
 u32 sasControllerSimpleOps(_mokmulti* inp) {
     const s64 subCommand = SubCommandOf(inp);
     const SDOConfig* controller = SetIn(inp->param0);
-    DebugPrint("SASMOK:sasControllerSimpleOps: sub-command %lld", static_cast<long long>(subCommand));
+    DebugPrint("SASMOK:sasControllerSimpleOps: sub-command %lld",
+               static_cast<long long>(subCommand));
     if (IsForeignOperation(subCommand)) return sasControllerForeignOps(inp);
     if (subCommand == SS_CMD_SET_ENCLOSURE_EVENT_CALLBACK) {
         return SetEnclosureEventCallback(controller);

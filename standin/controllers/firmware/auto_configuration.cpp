@@ -83,13 +83,12 @@ u8 FreeTargetId(const Controller& controller) {
 void MakeSingleRaid0(const Machine& machine, Controller& controller, const Drive& drive) {
     Array array{.blocks = drive.Blocks(), .members = {drive.deviceId}};
     while (FindArray(controller.configuration, array.ref)) ++array.ref;
-    const MR_LD_CONFIG config{
-        .properties = {.ldRef = {.targetId = FreeTargetId(controller)}},
-        .params = {.PRL = MR_PRL_RAID0,
-                   .stripeSize = controller.info.stripeSizeOptions.min,
-                   .numDrives = 1,
-                   .spanDepth = 1},
-        .span = {{.numBlocks = array.blocks, .arrayRef = array.ref}}};
+    const MR_LD_CONFIG config{.properties = {.ldRef = {.targetId = FreeTargetId(controller)}},
+                              .params = {.PRL = MR_PRL_RAID0,
+                                         .stripeSize = controller.info.stripeSizeOptions.min,
+                                         .numDrives = 1,
+                                         .spanDepth = 1},
+                              .span = {{.numBlocks = array.blocks, .arrayRef = array.ref}}};
     AddLogicalDrive(machine, controller, config, {array});
 }
 
@@ -101,9 +100,9 @@ u32 ConfigureOnce(Exchange& x) {
     for (const Drive& drive : controller.drives) {
         if (IsUnconfigured(controller, drive)) candidates.push_back(drive.deviceId);
     }
-    const std::size_t room = controller.info.maxLDs - std::min<std::size_t>(
-                                                          controller.info.maxLDs,
-                                                          controller.configuration.logicalDrives.size());
+    const std::size_t room = controller.info.maxLDs -
+                             std::min<std::size_t>(controller.info.maxLDs,
+                                                   controller.configuration.logicalDrives.size());
     if (candidates.empty() || room == 0) return MFI_STAT_OPERATION_NOT_POSSIBLE;
     if (candidates.size() > room) candidates.resize(room);
     for (const u16 deviceId : candidates) {

@@ -18,7 +18,8 @@ u32 SetAlarm(Exchange& x, bool enabled) {
     if (!x.controller.info.hwPresent.alarm) return MFI_STAT_NO_HW_PRESENT;
     if (x.controller.alarmEnabled == enabled) return MFI_STAT_OK;
     x.controller.alarmEnabled = enabled;
-    LogControllerEvent(x.controller, enabled ? MR_EVT_CTRL_ALARM_ENABLED : MR_EVT_CTRL_ALARM_DISABLED,
+    LogControllerEvent(x.controller,
+                       enabled ? MR_EVT_CTRL_ALARM_ENABLED : MR_EVT_CTRL_ALARM_DISABLED,
                        enabled ? "Alarm enabled" : "Alarm disabled");
     return MFI_STAT_OK;
 }

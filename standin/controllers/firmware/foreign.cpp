@@ -27,9 +27,27 @@ std::optional<FoundConfigurations> Scanned(const Exchange& x) {
     return FoundConfigurations{x.controller.scannedForeign[IndexOf(x)]};
 }
 
+bool SameDrives(const ForeignConfiguration& one, const ForeignConfiguration& other) {
+    return std::ranges::equal(one.states, other.states,
+                              [](const auto& a, const auto& b) { return a.first == b.first; });
+}
+
+// The firmware keeps its table, and so its indexes, while configurations only leave it, as imports
+// and clears make them do; one that it has not seen before starts a new table. So a walk that scans
+// between two imports does not move the configuration that the second one names.
+void Rescan(Controller& controller) {
+    const FoundConfigurations found = FindForeignConfigurations(controller);
+    std::vector<ForeignConfiguration>& table = controller.scannedForeign;
+    const bool onlyKnown = std::ranges::all_of(found, [&](const ForeignConfiguration& foreign) {
+        return std::ranges::any_of(
+            table, [&](const ForeignConfiguration& known) { return SameDrives(foreign, known); });
+    });
+    if (found.empty() || !onlyKnown) table = found;
+}
+
 u32 Scan(Exchange& x) {
     MR_FOREIGN_CFG_GUIDS found{};
-    x.controller.scannedForeign = FindForeignConfigurations(x.controller);
+    Rescan(x.controller);
     found.count = x.controller.scannedForeign.size();
     for (u32 index = 0; index < found.count; ++index) {
         std::ranges::fill(found.guid[index], index + 1);
@@ -96,7 +114,8 @@ u32 Import(Exchange& x) {
         return MFI_STAT_WRONG_STATE;
     }
     for (LogicalDrive& drive : added) {
-        if (!drive.osDevice && !drive.config.params.isSSCD) drive.osDevice = NextOsDevice(x.machine);
+        if (!drive.osDevice && !drive.config.params.isSSCD)
+            drive.osDevice = NextOsDevice(x.machine);
     }
     for (Drive& drive : after.drives) {
         if (!drive.foreign || !IsMember(after.configuration, drive.deviceId)) continue;

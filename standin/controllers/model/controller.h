@@ -118,8 +118,8 @@ struct Controller {
     std::vector<Drive> pulledDrives;
     Configuration configuration;
     std::vector<ForeignConfiguration> foreignConfigurations;
-    // As the last scan found them: an import or a clear names them by these indexes until the
-    // next scan, whatever was imported meanwhile.
+    // The firmware's table of them, which a scan renews. An import or a clear names them by its
+    // indexes; one that was imported or cleared keeps its place until the table is renewed.
     std::vector<ForeignConfiguration> scannedForeign;
 };
 
