@@ -63,6 +63,36 @@ TEST(MachineDescription, AnErrorNamesItsPlace) {
     EXPECT_THROW(ParseMachineText("{"), JsonError);
 }
 
+TEST(MachineDescription, TheKeyServerHasTwoProfilesAndKeysInHexadecimal) {
+    const Machine machine = ParseMachineText(R"({"platform": {
+        "keyServer": {"profiles": [{"port": 7000}, {"address": "192.0.2.11", "timeOut": 9}],
+                      "keys": {"k1": "00ff10"}, "pending": 3, "refusal": 41},
+        "remoteAccess": {"enterpriseNumber": "0xFFFFFF"}}})");
+    const KeyServer& server = machine.platform.keyServer;
+    EXPECT_EQ(server.profiles[0].address, "192.0.2.10");
+    EXPECT_EQ(server.profiles[0].port, 7000);
+    EXPECT_EQ(server.profiles[1].address, "192.0.2.11");
+    EXPECT_EQ(server.profiles[1].timeOut, 9);
+    EXPECT_EQ(server.keys.at("k1"), (std::vector<u8>{0x00, 0xFF, 0x10}));
+    EXPECT_EQ(server.pending, 3u);
+    EXPECT_EQ(server.refusal, 41);
+    EXPECT_EQ(machine.platform.remoteAccess.enterpriseNumber, 0xFFFFFFu);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"keyServer": {"profiles": [{}, {}, {}]}})",
+         ".keyServer.profiles: a key server has two profiles"},
+        {R"({"keyServer": {"keys": {"k": "0"}}})", ".keyServer.keys.k: a key is 1 to 32 bytes"},
+        {R"({"keyServer": {"keys": {"k": "zz"}}})", ".keyServer.keys.k: a key is 1 to 32 bytes"},
+        {R"({"remoteAccess": {"enterpriseNumber": 16777216}})",
+         ".remoteAccess.enterpriseNumber: an enterprise number has 3 bytes"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_THAT(
+            [&] { ParseMachineText(R"({"platform": )" + row.first + "}"); },
+            ThrowsMessage<JsonError>(testing::StartsWith("machine: platform" + row.second)));
+    }
+}
+
 TEST(MachineDescription, VirtualDisksOnTheSameDrivesShareTheirArrays) {
     const Configuration configuration = Described(R"({
         "enclosures": [{"drives": [{"count": 4, "size": "1 GiB"}]}],

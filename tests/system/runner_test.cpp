@@ -80,6 +80,16 @@ TEST_F(Runner, PlaysTheTourByDefault) {
     EXPECT_EQ(commands.back(), R"({"command": 23, "status": 0})"_json);
 }
 
+TEST_F(Runner, PlaysTheKeyServerExampleWithoutShowingTheCertificate) {
+    const Outcome played = Execute(ExamplePath("key-server.json"));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_THAT(played.out,
+                AllOf(HasSubstr("SSPROP_KEY_SERVER_ADDRESS_STRING = \"192.0.2.11\""),
+                      HasSubstr("SSPROP_KEY_SERVER_TEST_STATUS_U32 = 0\n"),
+                      HasSubstr("SS_ALERT_SELF_SIGNED_CERTIFICATE_CREATED\n"),
+                      HasSubstr("SS_ALERT_CERTIFICATE_UPLOADED\n"), Not(HasSubstr("TUlJQnN6"))));
+}
+
 // The alerts that the tour shows under the step that begins with this line, in their order.
 std::vector<std::string> AlertsOfStep(const std::string& out, const std::string& step) {
     std::istringstream stream(out.substr(out.find("\n" + step + "\n") + 1));

@@ -28,13 +28,13 @@ constexpr std::string_view kKeyIdField = "keyid=";
 constexpr std::string_view kKeyField = "key=";
 constexpr std::string_view kStatusField = "status=";
 
-struct Refusal {
+struct ServerRefusal {
     s32 code;
     u32 status;
     const char* text;  // for the log, if any
 };
 
-constexpr Refusal kRefusals[] = {
+constexpr ServerRefusal kRefusals[] = {
     {QKM_INVALID_KEY_GROUP, SS_STATUS_KEY_SERVER_INVALID_KEY_GROUP,
      "Key Group specified not found on Server and is invalid"},
     {QKM_INVALID_SERVER_PORT, SS_STATUS_KEY_SERVER_INVALID_PORT, "Configured port is invalid"},
@@ -232,7 +232,7 @@ u32 FetchKey(const KeyEntries& entries, const char* keyId, LockingKey* result) {
 }  // namespace
 
 u32 sasGetQKMErrorCode(s32 code) {
-    const Refusal* row = std::ranges::find(kRefusals, code, &Refusal::code);
+    const ServerRefusal* row = std::ranges::find(kRefusals, code, &ServerRefusal::code);
     if (row == std::end(kRefusals)) {
         DebugPrint("SASMOK: QKM Communication error %d", code);
         return SS_STATUS_KEY_SERVER_COMMUNICATION_ERROR;

@@ -1,6 +1,7 @@
 // The key server, reached through the management controller by the optional hardware-access
 // library. Calls block while the management controller works: up to a profile's time-out for a
-// key. Any thread may call them; nothing but the library handle is shared.
+// key. Any thread may call them between Initialize and Terminate; nothing but the library handle
+// is shared.
 #pragma once
 
 #include "platform/types.h"
@@ -20,7 +21,8 @@ struct LockingKey {
 };
 
 // Fetches the key of `keyId`, or, without one, a new key and the id that the server gave it.
-// Returns 0 with a key of at least one byte, or a host status from 2278 to 2283.
+// Returns 0 with a key of at least one byte, or a host status from 2278 to 2283. With a key id,
+// `result` holds that id. Key and key id never reach the debug log.
 u32 GetLockingKey(const char* keyId, LockingKey* result);
 
 // The host status for a key server's code, which is not 0.

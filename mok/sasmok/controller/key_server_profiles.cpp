@@ -8,7 +8,10 @@
 #include "sasmok/controller/management_controller.h"
 #include "sasmok/core/bounds.h"
 #include "sasmok/core/clock.h"
+#include "sasmok/core/event_queue.h"
+#include "sasmok/core/host_memory.h"
 #include "sasmok/core/log.h"
+#include "sasmok/core/slots.h"
 
 namespace sasmok {
 namespace {
@@ -57,7 +60,7 @@ PieceRequest ItemRequest(decltype(&ZQHIPMeKMSGetConfiguration) get, IpmiReply::F
 
 s32 ReadText(const PieceRequest& request, u8 item, char* field) {
     u16 total = 0;
-    // The first answer to a length request is not to be trusted.
+    // The length is asked for twice, and only the second answer counts.
     ReadTotalLength(request, &total);
     const s32 status = ReadTotalLength(request, &total);
     if (status != 0) return status;
@@ -85,6 +88,85 @@ s32 WriteItem(decltype(&ZQHIPMeKMSSetConfiguration) set, u8 profile, u8 item,
     std::ranges::copy(value, record.begin() + sizeof head);
     return set(IPMI_CHANNEL, profile, static_cast<u16>(sizeof head + length), &reservedByte,
                record.data(), &reserved, IPMI_DEFAULT_TIMEOUT);
+}
+
+// What a command reads, writes and tests, and what it answers with.
+struct ProfileWork {
+    _QKMConfig profiles[2];
+    u32 status;                // entry 0's
+    std::optional<u8> tested;  // the profile whose test status is `status`
+};
+
+// 0xFFFFFFFF: the request named no profile.
+constexpr u32 kNoProfileNamed = 0xFFFFFFFF;
+
+s32 ReadBoth(ProfileWork* work) {
+    GetKMSConfig(KMS_PROFILE_FIRST, &work->profiles[0], KMS_ALL_ITEMS);
+    return GetKMSConfig(KMS_PROFILE_SECOND, &work->profiles[1], KMS_ALL_ITEMS);
+}
+
+OwnedSet ProfileEntry(const ProfileWork& work, u8 profile) {
+    const _QKMConfig& config = work.profiles[profile - 1];
+    OwnedSet entry = NewSet();
+    PutTextField(entry.get(), SSPROP_KEY_SERVER_ADDRESS_STRING, config.ipAddr);
+    PutU32(entry.get(), SSPROP_KEY_SERVER_PORT_U32, config.port);
+    PutU32(entry.get(), SSPROP_KEY_SERVER_TIMEOUT_U32, config.timeOut);
+    PutU32(entry.get(), SSPROP_KEY_SERVER_PROFILE_INDEX_U32, profile);
+    if (work.tested == profile) PutU32(entry.get(), SSPROP_KEY_SERVER_TEST_STATUS_U32, work.status);
+    return entry;
+}
+
+// The profiles are listed only when the second one could be read.
+OwnedSet NewProfileAnswer(const ProfileWork& work, bool withProfiles) {
+    std::vector<OwnedSet> entries;
+    entries.push_back(NewSet());
+    PutTextField(entries[0].get(), SSPROP_KEY_SERVER_DEVICE_GROUP_STRING,
+                 work.profiles[0].devGroup);
+    PutU32(entries[0].get(), SSPROP_KEY_SERVER_CONFIG_STATUS_U32, work.status);
+    if (withProfiles) {
+        entries.push_back(ProfileEntry(work, KMS_PROFILE_FIRST));
+        entries.push_back(ProfileEntry(work, KMS_PROFILE_SECOND));
+    }
+    OwnedSet answer = NewSet();
+    PutSets(answer.get(), SSPROP_KEY_SERVER_PROFILE_LIST_SDO, std::move(entries));
+    return answer;
+}
+
+u32 PostWithoutProfiles(const char* function, _mokmulti* inp) {
+    PostMethod(function, SS_EVENT_COMMAND_RESULT, SS_STATUS_NO_MEMORY, nullptr, CommandSetOf(inp));
+    return SS_STATUS_NO_MEMORY;
+}
+
+// Lets `work` fill in the records, then answers with both profiles.
+u32 AnswerWithProfiles(const char* function, _mokmulti* inp, auto&& work) {
+    HostPtr<ProfileWork> profiles = HostNew<ProfileWork>();
+    if (!profiles) return PostWithoutProfiles(function, inp);
+    OwnedSet answer;
+    const u32 status = Contained(function, [&] {
+        const s32 second = work(profiles.get());
+        answer = NewProfileAnswer(*profiles, second == 0);
+    });
+    if (status != SS_STATUS_SUCCESS) return PostWithoutProfiles(function, inp);
+    if (!PostMethod(function, SS_EVENT_COMMAND_DATA, SS_STATUS_SUCCESS, std::move(answer),
+                    CommandSetOf(inp))) {
+        return PostWithoutProfiles(function, inp);
+    }
+    return SS_STATUS_SUCCESS;
+}
+
+// A text of the request that fits its field; otherwise the field stays empty.
+void RequestText(const SDOConfig* request, PropertyId id, char (&field)[QKM_TEXT_SIZE]) {
+    const std::optional<std::string> text = FindString(request, id);
+    if (text && text->size() < QKM_TEXT_SIZE) std::ranges::copy(*text, field);
+}
+
+_QKMConfig RequestedProfile(const SDOConfig* request) {
+    _QKMConfig config{};
+    RequestText(request, SSPROP_KEY_SERVER_ADDRESS_STRING, config.ipAddr);
+    RequestText(request, SSPROP_KEY_SERVER_DEVICE_GROUP_STRING, config.devGroup);
+    config.port = static_cast<u16>(U32OrZero(request, SSPROP_KEY_SERVER_PORT_U32));
+    config.timeOut = static_cast<u16>(U32OrZero(request, SSPROP_KEY_SERVER_TIMEOUT_U32));
+    return config;
 }
 
 }  // namespace
@@ -144,6 +226,38 @@ s32 TestKMSConnectivity(u8 profile) {
     }
     if (status == 0) return 0;
     return static_cast<s32>(sasGetQKMErrorCode(status));
+}
+
+u32 sasGetKMSConfig(_mokmulti* inp) {
+    return AnswerWithProfiles(__func__, inp, [](ProfileWork* work) {
+        const s32 second = ReadBoth(work);
+        work->status = static_cast<u32>(second);
+        return second;
+    });
+}
+
+u32 sasSetKMSConfig(_mokmulti* inp) {
+    return AnswerWithProfiles(__func__, inp, [&](ProfileWork* work) {
+        const SDOConfig* request = SetIn(inp->param1);
+        const u32 index = U32OrZero(request, SSPROP_KEY_SERVER_PROFILE_INDEX_U32);
+        work->status = kNoProfileNamed;
+        if (index != 0) {
+            const _QKMConfig config = RequestedProfile(request);
+            work->status =
+                static_cast<u32>(SetKMSConfig(static_cast<u8>(index), &config, KMS_ALL_ITEMS));
+        }
+        return ReadBoth(work);
+    });
+}
+
+u32 sasTestKMSConfig(_mokmulti* inp) {
+    return AnswerWithProfiles(__func__, inp, [&](ProfileWork* work) {
+        const auto profile =
+            static_cast<u8>(U32OrZero(SetIn(inp->param1), SSPROP_KEY_SERVER_PROFILE_INDEX_U32));
+        work->status = static_cast<u32>(TestKMSConnectivity(profile));
+        work->tested = profile;
+        return ReadBoth(work);
+    });
 }
 
 }  // namespace sasmok

@@ -15,7 +15,7 @@ namespace sasmok {
 
 // NULL when the library or the entry is missing.
 void* FindIpmiEntry(const char* name);
-#define IPMI_ENTRY(function) reinterpret_cast<decltype(&function)>(FindIpmiEntry(#function))
+#define IPMI_ENTRY(function) reinterpret_cast<decltype(&(function))>(FindIpmiEntry(#function))
 
 // What a value read in pieces gives when the management controller's answers do not add up: a
 // piece that is empty, longer than asked for or that leaves a gap, or a length without its bytes.

@@ -4,6 +4,8 @@
 
 #include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
+#include "sasmok/controller/certificates.h"
+#include "sasmok/controller/key_server_profiles.h"
 #include "sasmok/controller/locked_drives.h"
 #include "sasmok/controller/sasbattery.h"
 #include "sasmok/controller/sascontroller.h"
@@ -59,6 +61,11 @@ constexpr Operation kOperations[] = {
     {Secure_VD, WithBlock<sasSecureVirtualDisk>},
     {MPCreate_EC, WithBlock<sasCreateEnhancedCache>},
     {Get_EC_Configs, WithBlock<sasGetcapsCreateEC>},
+    {GetKMSConfiguration, WithBlock<sasGetKMSConfig>},
+    {SetKMSConfiguration, WithBlock<sasSetKMSConfig>},
+    {TestKMSConfiguration, WithBlock<sasTestKMSConfig>},
+    {UploadCertificate, WithBlock<uploadcertificate>},
+    {CreateSelfSignedCert, WithBlock<createselfsignedcert>},
     {GetHDDFWReport, WithBlock<sasGetHDDFWUpgradeReport>},
     {PlovaCacheConfig, WithBlock<plovaCacheConfig>},
     {SetRRWEThreshold, WithBlock<sasSetRRWEThreshold>},
