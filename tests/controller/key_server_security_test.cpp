@@ -296,11 +296,39 @@ TEST_F(LockedDrives, AFailedDiskIsNotForgotten) {
     EXPECT_FALSE(rig.Logged("rediscovery"));
 }
 
-TEST_F(LockedDrives, AControllerWithoutSecurityUnlocksNothing) {
+// The key of a disk whose key id the server does not know is not taken from another disk.
+TEST_F(LockedDrives, EachDiskIsUnlockedOnlyWithTheKeyOfItsOwnKeyId) {
+    std::string controller = KeyServerController("");
+    // The controller's own key id comes first, then its disks'.
+    const std::string pattern = R"("keyId": "vault-7", "key")";
+    const size_t first = controller.find(pattern, controller.find(pattern) + 1);
+    controller.replace(first, std::strlen(R"("keyId": "vault-7")"), R"("keyId": "lost-9")");
+    Start(controller);
+    EXPECT_EQ(Unlock(), 0u);
+    EXPECT_THAT(Answers(), ElementsAre(Completion(0)));
+    const std::vector<RecordedRequest> applied = Applied();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].mailbox.halves[0], Model().drives[2].deviceId);
+    EXPECT_TRUE(Model().drives[1].security.locked);
+    EXPECT_FALSE(Model().drives[2].security.locked);
+    EXPECT_TRUE(rig.Logged("SASMOK:sasGetForeignLockedDrives: 1 of 2 unlocked, result 4294967295"));
+}
+
+TEST_F(LockedDrives, AControllerWithoutSecurityOrWithoutItsIdUnlocksNothing) {
     Start(R"({"drives": [)" + LockedMirrorDisk() + "]}");
     EXPECT_EQ(Unlock(), 0u);
     EXPECT_THAT(Answers(), ElementsAre(Completion(0)));
     EXPECT_THAT(Applied(), IsEmpty());
+
+    Start(KeyServerController(""));
+    EXPECT_EQ(rig.Send(GetForeignLockedDrives,
+                       {.param0 = std::vector<Set>{},
+                        .param1 = 0u,
+                        .param3 = rig.Controller(1).Without({SSPROP_CONTROLLERNUM_U32}),
+                        .param8 = CommandSet(SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER)}),
+              0u);
+    EXPECT_THAT(Answers(), ElementsAre(Completion(0)));
+    EXPECT_THAT(rig.Requests(), IsEmpty());
 }
 
 // ---- The apply record
