@@ -30,7 +30,7 @@ Set Change(const std::string& keyId, const std::string& passphrase, const std::s
                {SSPROP_CONTROLLER_SECURITY_OLD_PASSPHRASE_STRING, old}});
 }
 
-const Set kDelete{{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 0}};
+Set Delete() { return {{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 0}}; }
 
 std::vector<u8> LockKeyRecord(const std::string& passphrase, const std::string& keyId) {
     MR_CTRL_LOCK_KEY_PARAMS params{};
@@ -115,7 +115,7 @@ TEST_F(SecurityCommands, ALocalKeyIsCreatedChangedAndDeleted) {
     EXPECT_EQ(Model().lockKey.keyId, "KeyTwo");
 
     rig.Forget();
-    EXPECT_EQ(ChangeKey(kDelete), 0u);
+    EXPECT_EQ(ChangeKey(Delete()), 0u);
     ExpectOutcome(SS_ALERT_SECURITY_KEY_DELETED, 0);
     EXPECT_THAT(LockKeyRequests(), ElementsAre(Request(MR_DCMD_CTRL_LOCK_KEY_DESTROY)));
     EXPECT_FALSE(Model().info.adapterStatus.lockKeyAssigned);
@@ -151,7 +151,7 @@ TEST_F(SecurityCommands, FirmwareRefusalsAreReportedInTheHostsTerms) {
         rig.Forget();
     }
     // Without a key there is nothing to delete.
-    EXPECT_EQ(ChangeKey(kDelete), 2264u);
+    EXPECT_EQ(ChangeKey(Delete()), 2264u);
     ExpectOutcome(3058, 2264);
 }
 
