@@ -248,5 +248,32 @@ TEST_F(ForeignOperations, TheImportAfterAnUnlockPostsNothing) {
     EXPECT_THAT(rig.Requests(SL_GET_PD_LIST), SizeIs(1));
 }
 
+// The refused recovery changes nothing on the controller, so each allocation can fail in turn. The
+// host hears of the end once with the status that was returned, or, when the post itself fails,
+// not at all; the alerts that went out before are whole.
+TEST_F(ForeignOperations, ARecoverySurvivesAnyOneAllocationFailure) {
+    Start(ExampleMachine("foreign.json"));
+    const u32 whole = Operate(SS_CMD_RECOVER_FOREIGN_CONFIG, 0);
+    ASSERT_EQ(whole, 2245u);
+    for (u64 nth = 1, injected = 1; injected > 0; ++nth) {
+        SCOPED_TRACE("allocation " + std::to_string(nth));
+        rig.Forget();
+        FailAllocation(nth);
+        const u32 returned = Operate(SS_CMD_RECOVER_FOREIGN_CONFIG, 0);
+        injected = FaultsInjected();
+        ClearFaults();
+        ASSERT_THAT(returned, testing::AnyOf(2245u, 272u));
+        std::vector<Notification> completions = rig.Notifications();
+        std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
+        ASSERT_THAT(completions.size(), testing::Le(1u));
+        if (!completions.empty()) {
+            ASSERT_EQ(completions[0].status, returned);
+        }
+    }
+    rig.Forget();
+    EXPECT_EQ(Operate(SS_CMD_RECOVER_FOREIGN_CONFIG, 0), 2245u);
+    EXPECT_THAT(TextsOf(0x948), SizeIs(3));
+}
+
 }  // namespace
 }  // namespace standin

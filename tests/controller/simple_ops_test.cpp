@@ -2,7 +2,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/plugin_test.h"
+#include "sasmok/sasmok.h"
+#include "tests/support/internals_test.h"
 
 namespace standin {
 namespace {
@@ -259,10 +260,23 @@ TEST_F(SimpleOperations, AFailedAutomaticConfigurationUndoesItsProgress) {
     EXPECT_EQ(rig.Controller(1).U32(kProgress), 0u);
 }
 
-TEST_F(SimpleOperations, TheEnclosureEventCallbackIsStoredWithoutAnOutcome) {
-    const Set withAddress = rig.Controller(1).With(Set{{SSPROP_AEN_CALLBACK_ADDRESS_U64, u64{0}}});
-    EXPECT_EQ(Operate(SS_CMD_SET_ENCLOSURE_EVENT_CALLBACK, withAddress), 0u);
-    EXPECT_EQ(Operate(SS_CMD_SET_ENCLOSURE_EVENT_CALLBACK), 2050u);
+void HearEnclosureEvent(SL_EVENT_DETAIL_T*) {}
+
+using EnclosureEventCallback = InternalsTest;
+
+// The enclosure provider's function is kept for the event thread; nothing is sent or posted.
+TEST_F(EnclosureEventCallback, IsStoredWithoutAnOutcome) {
+    Boot(kMachine);
+    rig.Forget();
+    const auto address = static_cast<u64>(reinterpret_cast<uintptr_t>(&HearEnclosureEvent));
+    const auto operate = [&](const Set& controller) {
+        return rig.Send(ControllerSimpleOperation,
+                        {.param0 = controller, .param8 = CommandSet(58)});
+    };
+    EXPECT_EQ(operate(rig.Controller(1).With(Set{{SSPROP_AEN_CALLBACK_ADDRESS_U64, address}})), 0u);
+    EXPECT_EQ(sasmok::cache->seAenCallback.load(), &HearEnclosureEvent);
+    EXPECT_EQ(operate(rig.Controller(1)), 2050u);
+    EXPECT_EQ(sasmok::cache->seAenCallback.load(), &HearEnclosureEvent);
     EXPECT_THAT(rig.Notifications(), IsEmpty());
     EXPECT_THAT(rig.Requests(), IsEmpty());
 }
@@ -317,6 +331,14 @@ TEST_F(LogExport, AFailedReadEndsTheExport) {
     EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
     ExpectOutcome(3058, 2050);
     EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), SizeIs(2));
+}
+
+TEST_F(LogExport, WithoutALoggingDirectoryNothingIsRead) {
+    FailCall(HostCall::Path);
+    EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
+    ClearFaults();
+    ExpectOutcome(3058, 2050);
+    EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), IsEmpty());
 }
 
 }  // namespace

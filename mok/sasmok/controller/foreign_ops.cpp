@@ -83,8 +83,8 @@ u32 ImportAll(u32 ctrlId) {
     return count ? ImportEach(ctrlId, *count) : SS_STATUS_FOREIGN_IMPORT_FAILED;
 }
 
-// The first configuration that can be read on its own, cut to one nominal record: what follows
-// it is not looked at. Each is read all the same, as the firmware expects.
+// The first configuration that can be read on its own, cut to one nominal record, which is all
+// that the analysis looks at. Every index is asked for all the same.
 ConfigView FirstSingleView(u32 ctrlId) {
     HostBuffer first = HostBuffer::Allocate(MR_CONFIG_DATA_NOMINAL_SIZE);
     if (!first) return {};

@@ -5,15 +5,17 @@
 namespace standin {
 namespace {
 
+// clang-format off
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,        ControllerOperations,  AutoConfigurationRequests,
-    BatteryRequests,           DeviceRequests,        DriveCommands,
-    EnclosureRequests,         LogicalDriveRequests,  LogicalDriveCommands,
-    MemberReplacementCommands, ConfigurationRequests, ConfigurationClearRequests,
-    CreationRequests,          ForeignRequests,       SpanListRequests,
-    ReconstructionRequests,    SpareCommands,         EventLogRequests,
-    DiagnosticRequests,        PassThroughRequests,   LockKeyRequests,
+    ControllerRequests,     BatteryRequests,      DeviceRequests,       DriveCommands,
+    EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
+    ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
+    ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
+    PassThroughRequests,
+    ControllerOperations,   AutoConfigurationRequests, ConfigurationClearRequests,
+    LockKeyRequests,
 };
+// clang-format on
 
 }  // namespace
 
