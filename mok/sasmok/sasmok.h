@@ -159,6 +159,12 @@ struct sascache {
     // Scheduler thread only: the monitors that a Start_Monitoring has started, so that a second one
     // starts none twice. Bits of events/registration.h.
     u32 startedMonitors = 0;
+
+    // Event thread only. An enclosure or a storage sled was plugged in, and the next disk insertion
+    // takes the note.
+    bool ENCL_IS_HOTPLUGGED = false;
+    // A deleted drive was an SSD cache: the cache-size event that follows is not news.
+    bool deleteSSCEvent = false;
 };
 
 // Non-NULL from Initialize to Terminate. The entry admits a command only while it is, and

@@ -140,7 +140,14 @@ ASSERT_SIZE(MR_PD_LOCK_KEY_APPLY_HEAD, 4);
 inline constexpr u32 MR_PD_LOCK_KEY_APPLY_MAX_SIZE = 550;
 inline constexpr u16 MR_PD_LOCK_KEY_ALL_DISKS = 0xFFFF;
 
-inline constexpr u8 MR_PCI_LINK_SPEED_DEFAULT = 0;
+// The PCIe generation that the controller is to run at from its next start.
+enum _MR_PCI_LINK_SPEED : u8 {
+    MR_PCI_LINK_SPEED_DEFAULT = 0,
+    MR_PCI_LINK_SPEED_GEN1 = 1,
+    MR_PCI_LINK_SPEED_GEN2 = 2,
+    MR_PCI_LINK_SPEED_GEN3 = 3,
+    MR_PCI_LINK_SPEED_GEN4 = 4,
+};
 inline constexpr u32 MR_MAX_IMAGE_COMPONENTS = 8;
 
 struct MR_IMAGE_COMPONENT {
@@ -326,11 +333,20 @@ ASSERT_OFFSET(MR_AUTO_CFG_PARAMETER, reserved4, 13);
 
 inline constexpr u16 MR_BIOS_NO_BOOT_TARGET = 0xFFFF;
 
-// MR_DCMD_CTRL_BIOS_DATA_GET
+// What the BIOS does when it meets an error while the system starts.
+enum _MR_BIOS_CONT_ON_ERROR : u8 {
+    POST_ALL_MSG = 0,
+    CONT_BOOT_ON_ERROR = 1,
+    HEADLESS_CONT_ON_ERROR = 2,
+    HEADLESS_SAFE_MODE = 3,
+};
+
+// MR_DCMD_CTRL_BIOS_DATA_GET, MR_DCMD_CTRL_BIOS_DATA_SET. A writer carries the other bytes
+// unchanged.
 struct MR_BIOS_DATA {
     u16 bootTargetId;
     u8 doNotExpose;
-    u8 continueOnError;
+    u8 continueOnError;  // _MR_BIOS_CONT_ON_ERROR
     u8 reserved[60];
 };
 ASSERT_SIZE(MR_BIOS_DATA, 64);

@@ -16,8 +16,8 @@ MR_EVT_DETAIL Event(u32 code, s8 eventClass, const std::string& text = "text",
 }
 
 // Unit attention, target operating conditions changed, in fixed format.
-MR_EVT_DETAIL TargetChanged(u8 senseLength = 18) {
-    MR_EVT_DETAIL event = Event(113, 0, "sense", MR_EVT_LOCALE_PD);
+MR_EVT_DETAIL TargetChanged(u8 senseLength = 18, u32 code = MR_EVT_PD_SENSE) {
+    MR_EVT_DETAIL event = Event(code, 0, "sense", MR_EVT_LOCALE_PD);
     event.argType = MR_EVT_ARGS_CDB_SENSE;
     event.args.cdbSense.senseLength = senseLength;
     event.args.cdbSense.sense[0] = 0x70;
@@ -49,7 +49,8 @@ TEST(ReplayedEvents, BecomeTheAlertOfTheirClassAndCode) {
         {Event(247, 0), {}, {}},
         {Event(248, 0), {}, {}},
         {TargetChanged(), {}, {}},
-        {TargetChanged(12), 0x91E, "sense"},  // too short to say anything
+        {TargetChanged(12), 0x91E, "sense"},       // too short to say anything
+        {TargetChanged(18, 999), 0x91E, "sense"},  // only the sense event says nothing new
         {Event(618, 0), {}, {}, true},
         {Event(621, 0), {}, {}, true},
         {Event(617, 0), {}, {}},

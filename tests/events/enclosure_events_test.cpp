@@ -45,10 +45,7 @@ void Provider(SL_EVENT_DETAIL_T* event) { handedOver.push_back(*event); }
 
 class EnclosureEvents : public InternalsTest {
   protected:
-    EnclosureEvents() {
-        handedOver.clear();
-        sasmok::ENCL_IS_HOTPLUGGED = false;
-    }
+    EnclosureEvents() { handedOver.clear(); }
     ~EnclosureEvents() override {
         if (sasmok::cache) sasmok::cache->seAenCallback = nullptr;
     }
@@ -123,15 +120,21 @@ TEST_F(EnclosureEvents, ALostEnclosureIsAlertedAndRemovedUnderTheKeyItIsFiledBy)
     }
 }
 
-TEST_F(EnclosureEvents, ALostEnclosureIsRemovedAlsoWhenTheEventGivesItsDeviceIdForItsIndex) {
+TEST_F(EnclosureEvents, AnEventThatGivesTheDeviceIdForTheIndexStillFindsTheStoredEnclosure) {
     Start();
+    constexpr MR_EVT_ARG_PD kShelfById{.deviceId = 32, .enclIndex = 32, .slotNumber = 0xFF};
+    const Set shelf = rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 32}});
+    const Set onShelf = EnclosureKeys(1, *shelf.U32(SSPROP_ENCLOSUREID_U32));
+    Translate(Event(MR_EVT_SEP_IS_BEING_REBOOTED, kShelfById));
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x940, onShelf)));
+
     rig.controller(0).Change([](Controller& controller) {
         std::erase_if(controller.enclosures,
                       [](const Enclosure& enclosure) { return enclosure.deviceId == 32; });
         std::erase_if(controller.drives, [](const Drive& drive) { return drive.enclosure == 32; });
     });
-    Translate(Event(MR_EVT_ENCL_COMMUNICATION_LOST,
-                    {.deviceId = 32, .enclIndex = 32, .slotNumber = 0xFF}));
+    Translate(Event(MR_EVT_ENCL_COMMUNICATION_LOST, kShelfById));
+    EXPECT_THAT(rig.Notifications(), Contains(Alert(0x8F4, onShelf)));
     EXPECT_FALSE(rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 32}}));
     EXPECT_TRUE(rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, 31}}));
 }
@@ -151,18 +154,18 @@ TEST_F(EnclosureEvents, OnlyTheEnclosuresWithTheKeyAreRemoved) {
 TEST_F(EnclosureEvents, ADiscoveredEnclosureCountsAsHotPluggedWhereTheControllerAnswers) {
     Start();
     Translate(Event(MR_EVT_ENCL_DISCOVERED_SES, kShelf));
-    EXPECT_TRUE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_TRUE(sasmok::cache->ENCL_IS_HOTPLUGGED);
     EXPECT_THAT(rig.Requests(), ElementsAre(Request(SL_GET_CTRL_INFO)));
     EXPECT_THAT(rig.Notifications(), IsEmpty());
 
-    sasmok::ENCL_IS_HOTPLUGGED = false;
+    sasmok::cache->ENCL_IS_HOTPLUGGED = false;
     rig.controller(0).Refuse(SL_GET_CTRL_INFO, MFI_STAT_INVALID_CMD, 1);
     Translate(Event(MR_EVT_ENCL_ELEMENT_STATUS_CHANGED, kShelf));
-    EXPECT_FALSE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
 
     PlantModel(0x1F1F);
     Translate(Event(MR_EVT_ENCL_DISCOVERED_SES, kShelf));
-    EXPECT_FALSE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
 }
 
 TEST_F(EnclosureEvents, WhatIsNotHandledHereGoesToTheProviderThatAskedForIt) {

@@ -314,6 +314,15 @@ TEST_F(LdEvents, ACacheDriveNoteIsTakenByTheNextCreationOrDeletion) {
     EXPECT_EQ(ProgressOf(0), std::nullopt);
 }
 
+TEST_F(LdEvents, ADeletedCacheDoesNotSilenceTheNextSessionsSizeChange) {
+    RemoveFromController(1);
+    sasmok::cache->isSSC = 1;
+    Translate(Event(MR_EVT_LD_DELETED));
+    ASSERT_EQ(Boot(kTwoMirrors), 0u);
+    Translate(Event(MR_EVT_LD_SSC_SIZE_CHANGED, MR_EVT_ARGS_LD, 0));
+    EXPECT_THAT(rig.Notifications(), ElementsAre(Alert(0x96C)));
+}
+
 TEST_F(LdEvents, ADeletionTakesTheDriveAndItsRemovedMembersFromTheStore) {
     RemoveFromController(1);
     rig.Plant(SS_OBJ_ARRAY_DISK, rig.Disk(0, 2).With({{SSPROP_STATE_U64, 0x400}}));

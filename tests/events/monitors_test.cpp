@@ -119,6 +119,9 @@ TEST_F(Monitoring, TwoDaysWarnOfADyingDiskOnceADayWriteTheDumpsAndEndInACleanSto
     ASSERT_FALSE(warnings.empty());
     for (std::size_t i = 1; i < warnings.size(); ++i) EXPECT_GE(warnings[i] - warnings[i - 1], 24u);
 
+    // The scheduler counts in one-second ticks, so the run that is due at the 48th hour can come
+    // just after it.
+    rig.Advance(10min);
     const std::string logs = LogDirectory();
     EXPECT_EQ(ReadFile(logs + "/TTY_00000000.log").size(),
               rig.Controller(0).String(SSPROP_NAME_STRING)->size() + 4 + 5000);

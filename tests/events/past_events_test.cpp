@@ -9,6 +9,17 @@ MR_EVT_DETAIL Event(u32 code, s8 eventClass, const std::string& text = "text") {
     return MakeEvent(code, MR_EVT_LOCALE_CTRL, eventClass, text);
 }
 
+// Unit attention, target operating conditions changed, in fixed format.
+MR_EVT_DETAIL TargetChanged(u32 code) {
+    MR_EVT_DETAIL event = Event(code, 0);
+    event.argType = MR_EVT_ARGS_CDB_SENSE;
+    event.args.cdbSense.senseLength = 18;
+    event.args.cdbSense.sense[0] = 0x70;
+    event.args.cdbSense.sense[2] = 0x06;
+    event.args.cdbSense.sense[12] = 0x3F;
+    return event;
+}
+
 TEST(PastEvents, AreReportedByClassWithTheirOwnSkips) {
     struct Case {
         MR_EVT_DETAIL event;
@@ -23,6 +34,8 @@ TEST(PastEvents, AreReportedByClassWithTheirOwnSkips) {
         {Event(1, 0), {}},
         {Event(247, 0), {}},
         {Event(248, 0), {}},
+        {TargetChanged(MR_EVT_PD_SENSE), {}},
+        {TargetChanged(999), 0x91E},
         {Event(607, 0), 0x91E},  // no secure-boot alert for a past event
         {Event(618, 0), 0x91E},
         {Event(21, 0, "image v3.4"), 0x91E, "", "v3.4"},

@@ -6,6 +6,7 @@
 #include "sasmok/core/alert_suppression.h"
 #include "sasmok/core/state_word.h"
 #include "sasmok/events/sasaen.h"
+#include "sasmok/sasmok.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -361,6 +362,35 @@ TEST_F(PdEvents, ADirectlyAttachedDiskIsToldOfToo) {
     EXPECT_TRUE(Disk(13));
 }
 
+// Events name the enclosure by its device id, which this controller does not file it under.
+TEST_F(PdEvents, AnEnclosureFiledUnderItsListIndexIsFoundByTheEventsDeviceId) {
+    Boot(R"({"controllers": [{"flags": {"supportEnclEnumeration": false},
+        "enclosures": [{"index": 4, "slots": 8,
+                        "drives": [{"count": 4}, {"state": "spare"}, {}, {}]}],
+        "virtualDisks": [{"level": "RAID5", "slots": [0, 1, 2], "spares": [5]}]}]})");
+    const Set enclosure = rig.Object(SS_OBJ_ENCLOSURE, {{SSPROP_DEVICEID_U32, kEnclosure}});
+    ASSERT_EQ(enclosure.U32(SSPROP_ENCLOSURE_INDEX_U32), 4u);
+    // Without enumeration the enclosure has the first id on its connector.
+    ASSERT_EQ(enclosure.U32(SSPROP_ENCLOSUREID_U32), 0u);
+    rig.controller(0).Change([](Controller& controller) {
+        Drive drive;
+        drive.deviceId = 12;
+        drive.enclosure = kEnclosure;
+        drive.slot = 7;
+        controller.drives.push_back(drive);
+    });
+    Translate(DiskEvent(MR_EVT_PD_INSERTED, {12, kEnclosure, 7}));
+    EXPECT_THAT(AlertsSent(),
+                ElementsAre(Alert(0x804, OnDisk(7).With({{SSPROP_ENCLOSUREID_U32, 0}}))));
+
+    Translate(Event(MR_EVT_PD_SPARE_DEDICATED_CREATED, MR_EVT_ARGS_PD_SPARE, InSlot(5)));
+    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x893, kOnVirtualDisk, {"0:0:5"})));
+
+    const Set onEnclosure{{SSPROP_OBJECT_TYPE_U32, SS_OBJ_ENCLOSURE}, {SSPROP_ENCLOSUREID_U32, 0}};
+    Translate(DiskEvent(MR_EVT_PD_REMOVED, {kEnclosure, kEnclosure, 0xFF}));
+    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x8F9, onEnclosure)));
+}
+
 TEST_F(PdEvents, ASolidStateSataDiskDrawsAWarningWhereItsMediaMayBeMisreported) {
     struct Case {
         const char* controller;
@@ -391,11 +421,27 @@ TEST_F(PdEvents, ASolidStateSataDiskDrawsAWarningWhereItsMediaMayBeMisreported) 
 }
 
 TEST_F(PdEvents, AnInsertionAfterAnEnclosureHotplugEndsWithTheControllersRediscovery) {
-    sasmok::ENCL_IS_HOTPLUGGED = true;
+    sasmok::cache->ENCL_IS_HOTPLUGGED = true;
     Translate(DiskEvent(MR_EVT_PD_INSERTED, InSlot(6)));
     EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x88E, kOnController)));
     EXPECT_EQ(Rediscoveries(), kController);
-    EXPECT_FALSE(sasmok::ENCL_IS_HOTPLUGGED);
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
+}
+
+TEST_F(PdEvents, AnEnclosureFoundInTheLastSessionDoesNotMakeTheNextInsertionAHotplug) {
+    SL_EVENT_DETAIL_T found = DiskEvent(MR_EVT_ENCL_DISCOVERED_SES, {kEnclosure, kEnclosure, 0xFF});
+    found.evtDetail.cl.locale = MR_EVT_LOCALE_ENCL;
+    sasmok::ProcessSlEventLocaleEnclosure(found);
+    Boot(kMachine);
+    rig.controller(0).Change([](Controller& controller) {
+        Drive drive;
+        drive.deviceId = 12;
+        drive.enclosure = kEnclosure;
+        drive.slot = 7;
+        controller.drives.push_back(drive);
+    });
+    Translate(DiskEvent(MR_EVT_PD_INSERTED, {12, kEnclosure, 7}));
+    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x804, OnDisk(7))));
 }
 
 // ---- Sense data and block addresses

@@ -4,9 +4,12 @@
 
 #include "sasmok/capabilities/cache_query.h"
 #include "sasmok/capabilities/sasgetcaps.h"
+#include "sasmok/controller/bios_settings.h"
 #include "sasmok/controller/certificates.h"
+#include "sasmok/controller/controller_properties.h"
 #include "sasmok/controller/key_server_profiles.h"
 #include "sasmok/controller/locked_drives.h"
+#include "sasmok/controller/protection_policies.h"
 #include "sasmok/controller/sasbattery.h"
 #include "sasmok/controller/sascontroller.h"
 #include "sasmok/controller/security.h"
@@ -72,6 +75,13 @@ constexpr Operation kOperations[] = {
     {SetAvailSpareThreshold, WithBlock<setAvailSpareThreshold>},
     {BatterySimpleOperation, WithBlock<sasBatterySimpleOperation>},
     {Delay_Learn, WithBlock<sasDelayBatteryLearn>},
+    {SetControllerRate, WithBlock<sasSetControllerRates>},
+    {SetChangeControllerProperties, WithBlock<sasSetChangeControllerProperties>},
+    {SetProtectionPolicies, WithBlock<sassetProtectionPolicies>},
+    {GetControllerBootVdID, WithSetAndAnswer<getcontrollerbootVdID>},
+    {SetControllerBootVdID, WithTwoSets<setcontrollerbootVdID>},
+    {SetPCIGENlinkSpeed, WithSet<setPCIGENlinkspeed>},
+    {SetMRBiosContinueOnError, WithSetAndBlock<setMRBiosContinueOnError>},
     {Reset_Config, WithBlock<sasResetConfig>},
     {ControllerSimpleOperation, WithBlock<sasControllerSimpleOps>},
     {DiscardPinnedCache, WithBlock<sasDiscardPinnedCache>},

@@ -197,7 +197,7 @@ void Translate(Translator translator, const SL_EVENT_DETAIL_T& aen) {
 }  // namespace
 
 bool IsTargetChangedSense(const MR_EVT_DETAIL& event) {
-    if (event.argType != MR_EVT_ARGS_CDB_SENSE) return false;
+    if (event.code != MR_EVT_PD_SENSE || event.argType != MR_EVT_ARGS_CDB_SENSE) return false;
     const auto& argument = event.args.cdbSense;
     const std::span<const u8> sense(argument.sense);
     const auto codes =

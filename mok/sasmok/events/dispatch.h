@@ -8,7 +8,7 @@
 
 namespace sasmok {
 
-// The firmware's note that a disk's target has changed (unit attention, target operating
+// The firmware's sense event that a disk's target has changed (unit attention, target operating
 // conditions changed), which comes with every insertion and says nothing of its own.
 bool IsTargetChangedSense(const MR_EVT_DETAIL& event);
 

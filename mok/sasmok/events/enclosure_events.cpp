@@ -20,10 +20,9 @@
 #include "sasmok/models/events.h"
 #include "sasmok/properties/connectors.h"
 #include "sasmok/properties/enclosures.h"
+#include "sasmok/sasmok.h"
 
 namespace sasmok {
-
-bool ENCL_IS_HOTPLUGGED = false;
 
 namespace {
 
@@ -62,12 +61,19 @@ std::string SlotText(u32 index) {
     return text;
 }
 
+// The index that the controller files the event's enclosure under. The event names it by device
+// id (its own when the slot is 255, else in the index byte), or by the index itself.
+u16 EnclosureIndexOf(u32 ctrlId, const MR_EVT_ARG_PD& pd) {
+    const u16 deviceId = pd.slotNumber == MR_EVT_SLOT_ENCLOSURE ? pd.deviceId : pd.enclIndex;
+    return StoredEnclosureIndex(ctrlId, deviceId).value_or(pd.enclIndex);
+}
+
 // The enclosure's id on its connector, for the alert's keys when the device is not stored.
 u32 EnclosurePosition(u32 ctrlId, const MR_EVT_ARG_PD& pd) {
     const u16 deviceId = pd.slotNumber == MR_EVT_SLOT_ENCLOSURE ? pd.deviceId : MR_PD_INVALID;
     u32 port = 0;
     u32 position = NO_ENCLOSURE_ID;
-    GetConnectedPortForEnclosure(ctrlId, pd.enclIndex, &port, &position, deviceId);
+    GetConnectedPortForEnclosure(ctrlId, EnclosureIndexOf(ctrlId, pd), &port, &position, deviceId);
     return position;
 }
 
@@ -80,7 +86,8 @@ std::optional<u32> TargetPort(u32 ctrlId, const MR_EVT_ARG_PD& pd) {
         port != NO_PORT) {
         return port;
     }
-    if (GetConnectedPortForEnclosure(ctrlId, pd.enclIndex, &port, nullptr) == SS_STATUS_SUCCESS) {
+    if (GetConnectedPortForEnclosure(ctrlId, EnclosureIndexOf(ctrlId, pd), &port, nullptr) ==
+        SS_STATUS_SUCCESS) {
         return port;
     }
     DebugPrint("SASMOK:ProcessSlEventLocaleEnclosure: no connector for device %u",
@@ -121,7 +128,7 @@ void NoteDiscoveredEnclosure(const SL_EVENT_DETAIL_T& event) {
         return;
     }
     if (!MODELS_NO_ENCLOSURE_HOTPLUG.Contains(StoredModel(event.ctrlId))) {
-        ENCL_IS_HOTPLUGGED = true;
+        cache->ENCL_IS_HOTPLUGGED = true;
     }
 }
 
@@ -143,7 +150,7 @@ void LoseEnclosure(const SL_EVENT_DETAIL_T& event) {
     const MR_EVT_ARG_PD pd = EventDisk(event.evtDetail);
     u32 port = 0;
     u32 position = NO_ENCLOSURE_ID;
-    GetConnectedPortForEnclosure(cid, pd.enclIndex, &port, &position, pd.deviceId);
+    GetConnectedPortForEnclosure(cid, EnclosureIndexOf(cid, pd), &port, &position, pd.deviceId);
 
     const ScopedState change(INIT_ENCLOSURE_CHANGE);
     const OwnedSet controller = FindController(cid);

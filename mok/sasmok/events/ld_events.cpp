@@ -127,9 +127,6 @@ const LdRow& RowOf(u32 code) {
 constexpr u8 kReadPolicyBits = MR_LD_CACHE_READ_AHEAD | MR_LD_CACHE_READ_ADAPTIVE;
 constexpr u8 kWritePolicyBits = MR_LD_CACHE_WRITE_BACK | MR_LD_CACHE_WRITE_BACK_WITHOUT_BATTERY;
 
-// Set when a deleted drive was an SSD cache: the cache-size event that follows is not news.
-bool deleteSSCEvent = false;
-
 // ---- The drive that the event names
 
 struct Target {
@@ -232,7 +229,7 @@ Alerts Deleted() {
     Alerts alerts = One(SS_ALERT_VIRTUAL_DISK_DELETED);
     if (TakeCacheNote()) {
         alerts = One(SS_ALERT_CACHE_VIRTUAL_DISK_DELETED);
-        deleteSSCEvent = true;
+        cache->deleteSSCEvent = true;
     }
     alerts.destroy = true;
     return alerts;
@@ -258,7 +255,7 @@ Alerts Choose(const LdRow& row, const SL_EVENT_DETAIL_T& event) {
         case Choice::Deleted: return Deleted();
         case Choice::LogDump: WriteLogDump(event.ctrlId); return {};
         case Choice::CacheResized:
-            return One(std::exchange(deleteSSCEvent, false)
+            return One(std::exchange(cache->deleteSSCEvent, false)
                            ? SS_ALERT_NONE
                            : SS_ALERT_CACHE_VIRTUAL_DISK_RECONFIGURED);
     }

@@ -29,6 +29,7 @@
 #include "sasmok/properties/drive_health.h"
 #include "sasmok/properties/drive_identity.h"
 #include "sasmok/properties/enclosures.h"
+#include "sasmok/sasmok.h"
 
 namespace sasmok {
 namespace {
@@ -240,10 +241,14 @@ enum class Next : u8 {
 
 std::string Description(const Translation& t) { return EventDescription(t.detail); }
 
-// The sender's position of an enclosure on its connector. The status of the lookup.
+// The sender's position of an enclosure on its connector. The status of the lookup. The event's
+// byte is the enclosure's device id, which the controller may file it under or not.
 u32 EnclosurePort(const Translation& t, u8 enclIndex, u32* port, u32* enclosureId,
                   u16 deviceId = MR_PD_INVALID) {
-    return GetConnectedPortForEnclosure(t.ctrlId, enclIndex, port, enclosureId, deviceId);
+    const u16 index = enclIndex == MR_ENCL_NONE
+                          ? enclIndex
+                          : StoredEnclosureIndex(t.ctrlId, enclIndex).value_or(enclIndex);
+    return GetConnectedPortForEnclosure(t.ctrlId, index, port, enclosureId, deviceId);
 }
 
 // The connector of the disk, from its record when it can be read, else from the store.
@@ -328,7 +333,7 @@ Next InsertWithHotpluggedEnclosure(Translation& t, bool enclosureFound) {
     SendSasControllerUpdates(t.ctrlId, SS_ALERT_ENCLOSURE_HOTPLUGGED);
     SetState(INIT_ENCLOSURE_CHANGE);
     RediscoverController(t.ctrlId);
-    ENCL_IS_HOTPLUGGED = false;
+    cache->ENCL_IS_HOTPLUGGED = false;
     ClearState(INIT_ENCLOSURE_CHANGE);
     if (enclosureFound) return Next::Stop;
     t.Only(SS_ALERT_ARRAY_DISK_INSERTED);
@@ -343,7 +348,7 @@ bool ExamineInsertedDevice(Translation& t, const MR_PD_INFO& info, u32 enclosure
     const bool sled = isKestrinHotpluggged(t.ctrlId, &alert, enclosureStatus, enclosurePosition);
     if (sled) {
         if (alert != SS_ALERT_NONE) t.Only(alert);
-        ENCL_IS_HOTPLUGGED = true;
+        cache->ENCL_IS_HOTPLUGGED = true;
         SetState(INIT_ENCLOSURE_CHANGE);
         RediscoverController(t.ctrlId);
         ClearState(INIT_ENCLOSURE_CHANGE);
@@ -373,14 +378,14 @@ Next ChooseInsertion(Translation& t) {
         t.rediscovery |= REDISCOVER_CONTROLLER;
         return Next::Target;
     }
-    if (ENCL_IS_HOTPLUGGED) return InsertWithHotpluggedEnclosure(t, enclosureStatus == 0);
+    if (cache->ENCL_IS_HOTPLUGGED) return InsertWithHotpluggedEnclosure(t, enclosureStatus == 0);
 
     MR_PD_INFO info;
     const bool sled = GetPDInfo(t.pd.deviceId, t.ctrlId, &info) == 0 &&
                       ExamineInsertedDevice(t, info, enclosureStatus, position);
-    if (sled && ENCL_IS_HOTPLUGGED) {
+    if (sled && cache->ENCL_IS_HOTPLUGGED) {
         // The sled's rediscovery has just published the disk.
-        ENCL_IS_HOTPLUGGED = false;
+        cache->ENCL_IS_HOTPLUGGED = false;
     } else {
         t.rediscovery |= REDISCOVER_CONTROLLER_OBJECT | REDISCOVER_VIRTUAL_DISKS | REDISCOVER_DISKS;
     }

@@ -75,10 +75,6 @@ void ProcessSlEventLocaleSas(const SL_EVENT_DETAIL_T& event);
 void ProcessSlEventLocaleConfig(const SL_EVENT_DETAIL_T& event);
 void ProcessSlEventLocaleCluster(const SL_EVENT_DETAIL_T& event);
 
-// Set when an enclosure or a storage sled was plugged in, and taken by the next disk insertion.
-// Event thread only.
-extern bool ENCL_IS_HOTPLUGGED;
-
 // ---- Monitors. Each start function submits its work item to the scheduler.
 
 int StartSmartMonitor();           // 0, or -1 when no controller could be listed

@@ -52,6 +52,11 @@ u32 IsExpanderAttachedBP(u32 cid);
 u32 GetConnectedPortForEnclosure(u32 cid, u16 index, u32* port, u32* position,
                                  u16 deviceId = MR_PD_INVALID);
 
+// The index under which the stored enclosure with that device id is filed, as
+// GetConnectedPortForEnclosure compares it. A controller's events name an enclosure by its device
+// id, which not every model files it under. None when no such enclosure is stored.
+std::optional<u16> StoredEnclosureIndex(u32 cid, u16 deviceId);
+
 // The connector of any device, and 1 or 0 for whether it serves a virtual disk; either output may
 // be NULL. Check both the status and the port: with a record the status is 0 but the port can be
 // NO_PORT; without one the stored disk is asked, and SS_STATUS_NOT_FOUND leaves port 0.

@@ -31,6 +31,11 @@ u32 WantedEnclosureIndex(const SDOConfig* controller, u16 index, u16 deviceId) {
     return deviceId;
 }
 
+PropertyId IndexPropertyOf(const SDOConfig* controller) {
+    return ModelOf(controller) == MODEL_SLED_HBA ? SSPROP_PORT_ORDER_ENCLOSURE_INDEX_U32
+                                                 : SSPROP_ENCLOSURE_INDEX_U32;
+}
+
 u32 PortOfStoredDisk(u32 cid, u32 deviceId, u32* port, u32* inVD) {
     OwnedSet disk;
     const u32 status = GetAdiskObject(cid, deviceId, &disk);
@@ -88,9 +93,7 @@ u32 GetConnectedPortForEnclosure(u32 cid, u16 index, u32* port, u32* position, u
     const StoreList enclosures(controller.get(), SS_OBJ_ENCLOSURE);
     if (enclosures.status() != 0) return enclosures.status();
 
-    const PropertyId indexProperty = ModelOf(controller.get()) == MODEL_SLED_HBA
-                                         ? SSPROP_PORT_ORDER_ENCLOSURE_INDEX_U32
-                                         : SSPROP_ENCLOSURE_INDEX_U32;
+    const PropertyId indexProperty = IndexPropertyOf(controller.get());
     const u32 wanted = WantedEnclosureIndex(controller.get(), index, deviceId);
     for (const SDOConfig* enclosure : enclosures) {
         if (FindU32(enclosure, indexProperty) != wanted) continue;
@@ -99,6 +102,19 @@ u32 GetConnectedPortForEnclosure(u32 cid, u16 index, u32* port, u32* position, u
         return port ? SS_STATUS_SUCCESS : SS_STATUS_FAILED;
     }
     return SS_STATUS_NOT_FOUND;
+}
+
+std::optional<u16> StoredEnclosureIndex(u32 cid, u16 deviceId) {
+    const OwnedSet controller = FindController(cid);
+    if (!controller) return std::nullopt;
+    const PropertyId indexProperty = IndexPropertyOf(controller.get());
+    for (const SDOConfig* enclosure : StoreList(controller.get(), SS_OBJ_ENCLOSURE)) {
+        if (FindU32(enclosure, SSPROP_DEVICEID_U32) != deviceId) continue;
+        if (const std::optional<u32> index = FindU32(enclosure, indexProperty)) {
+            return static_cast<u16>(*index);
+        }
+    }
+    return std::nullopt;
 }
 
 u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD) {

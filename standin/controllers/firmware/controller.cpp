@@ -29,17 +29,6 @@ u32 GetInfo(Exchange& x) {
 
 u32 GetProperties(Exchange& x) { return Answer(x.data, x.controller.info.properties); }
 
-// A writer that gives no sequence number is not checked.
-u32 SetProperties(Exchange& x) {
-    MR_CTRL_PROP& properties = x.controller.info.properties;
-    const u16 current = properties.seqNum;
-    const u16 given = x.request.genericRef.seqNum;
-    if (given != 0 && given != current) return MFI_STAT_INVALID_SEQUENCE_NUMBER;
-    properties = Received<MR_CTRL_PROP>(x.data);
-    properties.seqNum = current + 1;
-    return MFI_STAT_OK;
-}
-
 u32 GetDriverVersion(Exchange& x) {
     MR_DRV_DRIVER_VERSION version{};
     SetText(version.osName, "Linux");
@@ -96,7 +85,6 @@ u32 GetKeyId(Exchange& x) {
 constexpr RequestRow kRows[] = {
     {SL_GET_CTRL_INFO, EXACTLY<MR_CTRL_INFO>, GetInfo},
     {SL_GET_CTRL_PROPERTIES, EXACTLY<MR_CTRL_PROP>, GetProperties},
-    {SL_SET_CTRL_PROPERTIES, EXACTLY<MR_CTRL_PROP>, SetProperties, SL_DIR_WRITE},
     {SL_GET_DRIVER_VER, EXACTLY<MR_DRV_DRIVER_VERSION>, GetDriverVersion},
     {SL_GET_PCI_INFO, EXACTLY<MR_DRV_PCI_INFORMATION>, GetPciInfo},
     {SL_GET_ALARM, EXACTLY<u8>, GetAlarm},

@@ -5,17 +5,30 @@
 namespace standin {
 namespace {
 
-// clang-format off
 constexpr RequestRows (*kTopics[])() = {
-    ControllerRequests,     BatteryRequests,      DeviceRequests,       DriveCommands,
-    EnclosureRequests,      LogicalDriveRequests, LogicalDriveCommands, MemberReplacementCommands,
-    ConfigurationRequests,  CreationRequests,     ForeignRequests,      SpanListRequests,
-    ReconstructionRequests, SpareCommands,        EventLogRequests,     DiagnosticRequests,
+    ControllerRequests,
+    SettingsRequests,
+    ControllerOperations,
+    AutoConfigurationRequests,
+    BatteryRequests,
+    DeviceRequests,
+    DriveCommands,
+    EnclosureRequests,
+    LogicalDriveRequests,
+    LogicalDriveCommands,
+    MemberReplacementCommands,
+    ConfigurationRequests,
+    ConfigurationClearRequests,
+    CreationRequests,
+    ForeignRequests,
+    SpanListRequests,
+    ReconstructionRequests,
+    SpareCommands,
+    EventLogRequests,
+    DiagnosticRequests,
     PassThroughRequests,
-    ControllerOperations,   AutoConfigurationRequests, ConfigurationClearRequests,
     LockKeyRequests,
 };
-// clang-format on
 
 }  // namespace
 

@@ -50,6 +50,7 @@ struct RequestRow {
 using RequestRows = std::span<const RequestRow>;
 
 RequestRows ControllerRequests();
+RequestRows SettingsRequests();
 RequestRows ControllerOperations();
 RequestRows AutoConfigurationRequests();
 RequestRows BatteryRequests();

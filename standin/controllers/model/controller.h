@@ -93,6 +93,7 @@ struct Controller {
     MR_CTRL_INFO info{};  // holds the current properties; `ldPresentCount` is filled in when read
     MR_MFC_DEFAULTS defaults{};
     MR_BIOS_DATA bios{};
+    u8 nextLinkSpeed = MR_PCI_LINK_SPEED_DEFAULT;  // the PCIe generation from the next start on
     std::optional<MR_CTRL_PERSONALITY_INFO> personality;  // without one, its command is unknown
     std::optional<u8> nextPersonality;                    // set, and taken at the next boot
     std::optional<MR_AUTO_CFG_PARAMETER> autoConfig;      // likewise
