@@ -150,6 +150,12 @@ struct sascache {
     std::atomic<bool> patrolAbortFlag = false;  // the host stopped the patrol read
     std::atomic<u8> configLockdown = 0;
 
+    // The key-getter, which its first request starts. The flags change under `mutex`.
+    SharedQueue qkmqueue;
+    HostThread qkmthread;
+    bool qkmthreadflag = false;  // the thread was started
+    bool qkmstopped = false;     // and has ended; it starts again only in the next Initialize
+
     // Scheduler thread only: the monitors that a Start_Monitoring has started, so that a second one
     // starts none twice. Bits of events/registration.h.
     u32 startedMonitors = 0;

@@ -23,6 +23,7 @@ inline constexpr u32 ATTRIB_CTRL_LOCK_KEY_UNUSED = 0x2000000;  // no virtual dis
 inline constexpr u32 ATTRIB_CTRL_PINNED_CACHE = 0x4000000;
 inline constexpr u32 ATTRIB_CTRL_LOCKED_FOREIGN_DRIVE = 0x8000000;
 inline constexpr u32 ATTRIB_CTRL_MULTIPATH = 0x10000000;
+inline constexpr u32 ATTRIB_CTRL_KEY_SERVER_CAPABLE = 0x20000000;  // given by the host
 inline constexpr u32 ATTRIB_CTRL_SSD_CACHE = 0x40000000;
 inline constexpr u32 ATTRIB_CTRL_PROTECTION_INFORMATION = 0x80000000;
 

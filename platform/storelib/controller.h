@@ -98,6 +98,48 @@ inline constexpr u32 MR_CTRL_LOCK_KEY_ID_SIZE = 256;
 // In place of a device id, MR_DCMD_CTRL_LOCK_KEY_KEYID_GET asks for the controller's own key id.
 inline constexpr u16 MR_CTRL_LOCK_KEY_OF_CONTROLLER = 0xFFFF;
 
+// Mailbox byte 0 of MR_DCMD_CTRL_LOCK_KEY_CREATE.
+inline constexpr u8 MR_CTRL_LOCK_KEY_CREATE_REKEY = 0x4;  // replaces the key once confirmed
+inline constexpr u8 MR_CTRL_LOCK_KEY_CREATE_EKMS = 0x10;  // the key server provides the key
+
+// MR_DCMD_CTRL_LOCK_KEY_CREATE
+struct MR_CTRL_LOCK_KEY_PARAMS {
+    char lockKeyPassPhrase[MR_CTRL_LOCK_KEY_PASSPHRASE_SIZE];
+    u8 reserved1[3];
+    u8 secretKey[36];
+    char backupPassPhrase[36];
+    char keyId[MR_CTRL_LOCK_KEY_ID_SIZE];
+};
+ASSERT_SIZE(MR_CTRL_LOCK_KEY_PARAMS, 364);
+ASSERT_OFFSET(MR_CTRL_LOCK_KEY_PARAMS, keyId, 108);
+
+// MR_DCMD_CTRL_LOCK_KEY_REKEY: the key that is being replaced.
+struct MR_CTRL_LOCK_KEY_REKEY_PARAMS {
+    char oldPassPhrase[MR_CTRL_LOCK_KEY_PASSPHRASE_SIZE];
+    u8 reserved[71];
+};
+ASSERT_SIZE(MR_CTRL_LOCK_KEY_REKEY_PARAMS, 104);
+
+// MR_DCMD_CTRL_LOCK_KEY_FROM_ESCROW
+struct MR_CTRL_LOCK_KEY_PASSPHRASE {
+    char passPhrase[32];
+    u8 reserved[4];
+};
+ASSERT_SIZE(MR_CTRL_LOCK_KEY_PASSPHRASE, 36);
+
+// MR_DCMD_PD_LOCK_KEY_APPLY sends this head, then the values whose lengths it gives, in its order:
+// a key and its id, or, to replace a key-server key, the old key and id and then the new ones. The
+// mailbox's first half is a disk's reference, or MR_PD_LOCK_KEY_ALL_DISKS.
+struct MR_PD_LOCK_KEY_APPLY_HEAD {
+    u8 keyLength;
+    u8 keyIdLength;
+    u8 newKeyLength;
+    u8 newKeyIdLength;
+};
+ASSERT_SIZE(MR_PD_LOCK_KEY_APPLY_HEAD, 4);
+inline constexpr u32 MR_PD_LOCK_KEY_APPLY_MAX_SIZE = 550;
+inline constexpr u16 MR_PD_LOCK_KEY_ALL_DISKS = 0xFFFF;
+
 // The PCIe generation that the controller is to run at from its next start.
 enum _MR_PCI_LINK_SPEED : u8 {
     MR_PCI_LINK_SPEED_DEFAULT = 0,

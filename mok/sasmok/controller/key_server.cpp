@@ -100,10 +100,11 @@ s32 SendRequest(const KeyEntries& entries, std::span<const char> payload, u8* ex
     u16 length = static_cast<u16>(payload.size());
     u16 offset = 0;
     s32 status = 0;
-    const IpmiReply reply(
+    // The reply's length is known only once the call has returned.
+    u8* bytes =
         entries.fetch(IPMI_CHANNEL, &length, exchange, &status,
-                      reinterpret_cast<const u8*>(payload.data()), &offset, IPMI_DEFAULT_TIMEOUT),
-        length, entries.free);
+                      reinterpret_cast<const u8*>(payload.data()), &offset, IPMI_DEFAULT_TIMEOUT);
+    const IpmiReply reply(bytes, length, entries.free);
     DebugPrint("SASMOK:GetLockingKey: the key request of %u bytes returns %d",
                static_cast<unsigned>(payload.size()), status);
     return status;

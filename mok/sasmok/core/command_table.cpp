@@ -8,9 +8,11 @@
 #include "sasmok/controller/certificates.h"
 #include "sasmok/controller/controller_properties.h"
 #include "sasmok/controller/key_server_profiles.h"
+#include "sasmok/controller/locked_drives.h"
 #include "sasmok/controller/protection_policies.h"
 #include "sasmok/controller/sasbattery.h"
 #include "sasmok/controller/sascontroller.h"
+#include "sasmok/controller/security.h"
 #include "sasmok/core/command_arguments.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/plovaCache.h"
@@ -84,6 +86,10 @@ constexpr Operation kOperations[] = {
     {ControllerSimpleOperation, WithBlock<sasControllerSimpleOps>},
     {DiscardPinnedCache, WithBlock<sasDiscardPinnedCache>},
     {SetNonZarnCertifiedMode, WithBlock<setNonZarnCertifiedMode>},
+    {SetChangeControllerSecurityProperties, WithBlock<sasSetChangeControllerSecurityProperties>},
+    {SetUnlockForeignDrives, WithBlock<sasSetUnlockForeignDrives>},
+    {GetControllerSecurityParameters, WithBlock<sasGetControllerSecurityParameters>},
+    {GetForeignLockedDrives, WithBlock<sasGetForeignLockedDrives>},
 };
 
 // These commands are logged before and after their handler.

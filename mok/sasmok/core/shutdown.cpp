@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "sasmok/controller/key_getter.h"
 #include "sasmok/core/admission.h"
 #include "sasmok/core/alert_suppression.h"
 #include "sasmok/core/clock.h"
@@ -110,7 +111,10 @@ u32 sasStopMonitoring() {
     if (!RefuseCommands()) return SS_STATUS_SUCCESS;
     DebugPrint("SASMOK:sasStopMonitoring: entry");
     WaitForCommands();
-    if (StopThreads(ClearEventLogs()) && !AnyoneInside()) DestroyMutexes();
+    const bool stopped = StopThreads(ClearEventLogs());
+    // After the event thread, whose discoveries could hand it a controller.
+    StopKeyGetter();
+    if (stopped && !AnyoneInside()) DestroyMutexes();
     DebugPrint("SASMOK:sasStopMonitoring: exit");
     return SS_STATUS_SUCCESS;
 }
@@ -133,6 +137,7 @@ u32 sasExit() {
 void ReleaseState() {
     if (!cache) return;
     cache->eventThread.Join();
+    StopKeyGetter();
     UnloadHardwareAccess(&cache->globals);
     HostDelete()(std::exchange(cache, nullptr));
 }

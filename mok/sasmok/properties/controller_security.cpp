@@ -7,6 +7,7 @@
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/properties/controller_read.h"
 #include "sasmok/properties/controller_texts.h"
+#include "sasmok/properties/key_handoff.h"
 
 namespace sasmok {
 namespace {
@@ -49,6 +50,19 @@ void ReadLocalKey(ControllerRead& read) {
     read.attributes |= BitsIf(!inUse, ATTRIB_CTRL_LOCK_KEY_UNUSED);
 }
 
+// The key-getter fetches the key that the controller could not obtain. The key id is read for it
+// alone: a controller bound to the key server publishes none.
+void HandOverForItsKey(const ControllerRead& read) {
+    KeyId keyId;
+    if (const u32 status = ReadDcmd(read.cid, MR_DCMD_CTRL_LOCK_KEY_KEYID_GET, &keyId.text,
+                                    {.words = {MR_CTRL_LOCK_KEY_OF_CONTROLLER}})) {
+        DebugPrint("SASMOK:GetControllerProps: key id for the key-getter returns %u", status);
+        return;
+    }
+    keyId.text[sizeof keyId.text - 1] = '\0';
+    QueueKeyRequest(read.cid, keyId.text);
+}
+
 u32 SecurityModeOf(u8 binding) {
     switch (binding) {
         case MR_CTRL_LOCK_KEY_BINDING_EKMS:
@@ -77,6 +91,7 @@ void ReadSecurity(ControllerRead& read) {
     read.attributes |= ATTRIB_CTRL_SECURITY_CAPABLE |
                        BitsIf(info.adapterStatus.lockKeyAssigned, ATTRIB_CTRL_LOCK_KEY_PRESENT);
     if (!keyServer) ReadLocalKey(read);
+    if (keyServer && info.adapterStatus.lockKeyFailed) HandOverForItsKey(read);
     PutU32(read.set, SSPROP_CONTROLLER_SECURITY_MODE_U32, SecurityModeOf(info.lockKeyBinding));
 }
 

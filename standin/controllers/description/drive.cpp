@@ -170,6 +170,9 @@ void ReadSecurity(JsonObject& object, Drive& drive) {
     READ_FIELD(object, drive.security, fdeType);
     READ_FIELD(object, drive.security, fdeNotSupported);
     object.Read("keyId", drive.keyId);
+    // What unlocks it: the passphrase of its escrow, or a key server's key.
+    object.Read("passphrase", drive.lockKey);
+    ReadKey(object, "key", drive.lockKey);
 }
 
 void ReadOperations(JsonObject& object, MR_PD_PROGRESS& progress) {

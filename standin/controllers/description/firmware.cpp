@@ -150,6 +150,8 @@ void ReadSecurity(JsonObject& object, Controller& controller) {
     READ_FIELD(object, info.adapterStatus, lockKeyFailed);
     READ_FIELD(object, info.adapterStatus, lockKeyRebootRequired);
     object.Read("keyId", controller.lockKey.keyId);
+    object.Read("passphrase", controller.lockKey.passphrase);
+    ReadKey(object, "key", controller.lockKey.key);
     object.Read("suggestedPassphrase", controller.lockKey.suggestedPassphrase);
 }
 

@@ -42,20 +42,6 @@ std::string LibraryFile(const JsonValue& name) {
     return name.Text();
 }
 
-std::vector<u8> KeyBytes(const JsonValue& value) {
-    const std::string hex = value.Text();
-    constexpr size_t kLongestKey = 32;
-    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 2 * kLongestKey ||
-        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        value.Fail("a key is 1 to 32 bytes in pairs of hexadecimal digits");
-    }
-    std::vector<u8> key;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        key.push_back(static_cast<u8>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    }
-    return key;
-}
-
 void ReadKeyServerProfile(JsonObject& object, KeyServerProfile& profile) {
     object.Read("timeOut", profile.timeOut);
     object.Read("address", profile.address);

@@ -23,6 +23,10 @@ void ReadField(JsonObject& object, const char* key, const std::function<bool(u64
 bool ReadProgress(JsonObject& object, const char* key, MR_PROGRESS& progress);
 void ReadText(JsonObject& object, const char* key, std::span<char> field);
 
+// A key server's key: 1 to 32 bytes in pairs of hexadecimal digits.
+std::vector<u8> KeyBytes(const JsonValue& value);
+void ReadKey(JsonObject& object, const char* key, std::string& bytes);
+
 // Runs `read` on an object as often as its "count" says, with the number of the round.
 void Repeat(const JsonValue& value, const std::function<void(JsonObject&, u32)>& read);
 

@@ -27,6 +27,7 @@ constexpr RequestRows (*kTopics[])() = {
     EventLogRequests,
     DiagnosticRequests,
     PassThroughRequests,
+    LockKeyRequests,
 };
 
 }  // namespace

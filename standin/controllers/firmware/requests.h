@@ -70,6 +70,7 @@ RequestRows SpareCommands();
 RequestRows EventLogRequests();
 RequestRows DiagnosticRequests();
 RequestRows PassThroughRequests();
+RequestRows LockKeyRequests();
 
 // Null for an unknown request.
 const RequestRow* FindRequestRow(RequestKind kind);

@@ -35,10 +35,28 @@ struct PatrolRead {
     MR_PR_STATUS status{};
 };
 
-// Whether there is a key, and its binding, are in the controller's `info`.
+// A new key that waits for a later request: the key server's key for an apply, a replacement for
+// the confirmation with the key that it replaces.
+struct PendingLockKey {
+    bool keyServer = false;
+    bool rekey = false;
+    bool confirmed = false;  // of a rekey
+    std::string passphrase;  // of a new local key
+    std::string keyId;
+};
+
+// Whether there is a key, and its binding, are in the controller's `info`. The key that secures
+// the drives is the passphrase of a local key, or the key server's key.
 struct LockKey {
     std::string keyId;
+    std::string passphrase;
+    std::string key;
     std::string suggestedPassphrase = "Suggested#Passphrase1";
+    std::optional<PendingLockKey> pending;
+
+    const std::string& Secret(u8 binding) const {
+        return binding == MR_CTRL_LOCK_KEY_BINDING_EKMS ? key : passphrase;
+    }
 };
 
 struct EventLog {

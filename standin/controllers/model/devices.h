@@ -137,7 +137,8 @@ struct Drive {
     bool ISECapable = false;
     u8 powerState = 0;
     MR_PD_SECURITY security{};
-    std::string keyId;  // of the key that secures it
+    std::string keyId;    // of the key that secures it
+    std::string lockKey;  // that unlocks it: a passphrase, or a key server's key
     MR_PD_PROGRESS progress{};
     u16 copybackPartner = MR_PD_INVALID;          // of the source and of the destination
     std::optional<MR_PD_ALLOWED_OPS> allowedOps;  // in place of those that follow from its state
