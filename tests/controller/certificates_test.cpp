@@ -143,10 +143,10 @@ TEST_F(Certificates, ACertificateThatIsMissingCutOrWithoutItsPasswordIsNotSent) 
 TEST_F(Certificates, APasswordIsTakenOnlyWhereItEndsInsideItsBuffer) {
     // 256 bytes without a terminator: nothing says where the password ends.
     Start();
-    const Set unterminated = Upload("ABCD", 4, "PKCS12", "Server")
-                                 .With({{SSPROP_ENCRYPTION_PASSWORD,
-                                         PropertyValue::Raw(SDO_TYPE_STRING,
-                                                            std::vector<u8>(256, 'p'))}});
+    const Set unterminated =
+        Upload("ABCD", 4, "PKCS12", "Server")
+            .With({{SSPROP_ENCRYPTION_PASSWORD,
+                    PropertyValue::Raw(SDO_TYPE_STRING, std::vector<u8>(256, 'p'))}});
     EXPECT_EQ(Send(UploadCertificate, unterminated), 0u);
     ExpectOutcome(SSPROP_CERT_UPLOAD_STATUS_LIST_U32, IPMI_INVALID_INPUT_PARAM, 0x974);
     EXPECT_THAT(Writes(), IsEmpty());
