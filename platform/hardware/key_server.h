@@ -4,14 +4,14 @@
 #include "platform/types.h"
 
 // The library's statuses are these codes, or a code of the management controller's above
-// IPMI_STATUS_OFFSET. 0 is success.
+// ESM_STATUS_OFFSET. 0 is success.
 inline constexpr s32 IPMI_MEM_ALLOC_FAILED = 2;
 inline constexpr s32 IPMI_INVALID_INPUT_PARAM = 4;
 inline constexpr s32 IPMI_INVALID_BUF_LEN = 5;
-inline constexpr s32 IPMI_STATUS_OFFSET = 4096;
-inline constexpr s32 IPMI_STATUS_PENDING = IPMI_STATUS_OFFSET + 126;
+inline constexpr s32 ESM_STATUS_OFFSET = 4096;
+inline constexpr s32 IPMI_STATUS_PENDING = ESM_STATUS_OFFSET + 126;
 // The key server refused: the answer says why, in a "status=" field.
-inline constexpr s32 IPMI_QKM_ERROR = IPMI_STATUS_OFFSET + 11;
+inline constexpr s32 IPMI_QKM_ERROR = ESM_STATUS_OFFSET + 11;
 
 // The key server's own codes.
 enum _QKMIpmiError : s32 {

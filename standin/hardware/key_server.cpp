@@ -17,6 +17,7 @@ constexpr char kKeyIdField[] = "keyid=";
 constexpr char kRequestEnd[] = "\r\naliasid=FFFF\r\n";
 constexpr size_t kLongestText = 255;
 constexpr size_t kNewKeySize = 32;
+constexpr size_t kMostExchanges = 255;  // each has a non-zero u8 id
 
 HardwareReply Status(s32 status) { return {.status = status}; }
 HardwareReply Refused() { return Status(HARDWARE_STATUS_BAD_REQUEST); }
@@ -239,10 +240,18 @@ HardwareReply KeyRequestChange(Machine& machine, const HardwareCall& call) {
         KeyExchange* exchange = FindExchange(server, call.exchange);
         if (!exchange) return Refused();
         if (exchange->pending > 0) return Status(IPMI_STATUS_PENDING);
-        return Piecewise(exchange->answer, call);
+        HardwareReply reply = Piecewise(exchange->answer, call);
+        // Once its last piece is given, the exchange is over and its id free again.
+        if (reply.offset == exchange->answer.size()) {
+            std::erase_if(server.exchanges,
+                          [id = call.exchange](const KeyExchange& one) { return one.id == id; });
+        }
+        return reply;
     }
     const std::optional<std::string> keyId = RequestedKeyId(call);
     if (!keyId) return Refused();
+    // Exchanges whose answers nobody reads would take every id: the oldest makes way.
+    if (server.exchanges.size() >= kMostExchanges) server.exchanges.erase(server.exchanges.begin());
     KeyExchange exchange{.pending = server.pending};
     do {
         exchange.id = ++server.lastExchange;

@@ -140,6 +140,25 @@ TEST_F(Certificates, ACertificateThatIsMissingCutOrWithoutItsPasswordIsNotSent) 
     EXPECT_EQ(Remote().certificates.at(KMC_INDEX).file.size(), 3072u);
 }
 
+TEST_F(Certificates, APasswordIsTakenOnlyWhereItEndsInsideItsBuffer) {
+    // 256 bytes without a terminator: nothing says where the password ends.
+    Start();
+    const Set unterminated =
+        Upload("ABCD", 4, "PKCS12", "Server")
+            .With({{SSPROP_ENCRYPTION_PASSWORD,
+                    PropertyValue::Raw(SDO_TYPE_STRING, std::vector<u8>(256, 'p'))}});
+    EXPECT_EQ(Send(UploadCertificate, unterminated), 0u);
+    ExpectOutcome(SSPROP_CERT_UPLOAD_STATUS_LIST_U32, IPMI_INVALID_INPUT_PARAM, 0x974);
+    EXPECT_THAT(Writes(), IsEmpty());
+
+    // The longest that ends in time.
+    Start();
+    const std::string longest(255, 'p');
+    EXPECT_EQ(Send(UploadCertificate, Upload("ABCD", 4, "PKCS12", "Server", longest.c_str())), 0u);
+    ExpectOutcome(SSPROP_CERT_UPLOAD_STATUS_LIST_U32, 0, 0x973);
+    EXPECT_EQ(Remote().certificates.at(KMS_INDEX).password, longest);
+}
+
 TEST_F(Certificates, ASelfSignedCertificateIsGeneratedForItsSubject) {
     Start();
     const Set subject{

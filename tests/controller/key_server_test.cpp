@@ -256,6 +256,17 @@ TEST_F(KeyFetch, ARequestThatEndsAtOnceBringsNoKey) {
     EXPECT_EQ(CallsOf(kFetch).at(0).data.size(), 90u);
 }
 
+TEST_F(KeyFetch, KeyRequestsNeverRunOutOfExchanges) {
+    // Each exchange has a u8 id. Answers that are read, and those nobody waits for, free theirs.
+    Start();
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(Fetch("vault-7"), 0u) << i;
+    Start(Server(R"("profiles": [{"timeOut": 0}])"));
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(Fetch("vault-7"), 2281u) << i;
+    WithMachine([](Machine& machine) { machine.platform.keyServer.profiles[0].timeOut = 2; });
+    EXPECT_EQ(Fetch("vault-7"), 0u);
+    EXPECT_EQ(Key(), kKey);
+}
+
 TEST_F(KeyFetch, AFailingRequestOrAnErrorAnswerGivesItsMappedStatus) {
     Start();
     FailHardwareEntry(kPoll, QKM_SERVER_CERT_NOT_TRUST);

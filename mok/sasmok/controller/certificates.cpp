@@ -137,6 +137,11 @@ s32 UploadRequested(const SDOConfig* request, _QKMCertFile* file, std::span<char
     const std::span<char> text(file->buffer, QKM_LONGEST_CERTIFICATE + 1);
     const size_t given = ReadField(request, SSPROP_CERTIFICATE_STRING, text, "uploadcertificate");
     ReadField(request, SSPROP_ENCRYPTION_PASSWORD, password, "uploadcertificate");
+    // A password that fills its buffer has no end to find: there is none.
+    if (std::ranges::find(password, '\0') == password.end()) {
+        DebugPrint("SASMOK:uploadcertificate: the password is too long");
+        explicit_bzero(password.data(), password.size());
+    }
     ReadField(request, SSPROP_CERT_FILE_FORMAT, format, "uploadcertificate");
     ReadField(request, SSPROP_CERITIFICATE_TYPE, type, "uploadcertificate");
     const std::optional<u32> length = FindU32(request, SSPROP_CERTIFICATE_STRLEN);
