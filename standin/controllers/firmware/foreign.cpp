@@ -119,7 +119,9 @@ u32 Import(Exchange& x) {
     }
     for (Drive& drive : after.drives) {
         if (!drive.foreign || !IsMember(after.configuration, drive.deviceId)) continue;
+        // An imported drive belongs to this controller, whichever key it was locked with.
         drive.foreign = false;
+        drive.security.foreign = 0;
         ++drive.seqNum;
     }
     x.controller.drives = std::move(after.drives);
