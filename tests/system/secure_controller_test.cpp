@@ -49,8 +49,9 @@ TEST(SecureControllerScenario, TheKeyIsCreatedAndBothPairsOfForeignDisksAreUnloc
                 testing::Contains(HasSubstr("SS_ALERT_VIRTUAL_DISK_CREATED: Virtual disk 1")));
     // Imported, the disks are this controller's: online, and no longer foreign.
     for (const char* disk : {"0:2 ", "0:3 ", "0:4 ", "0:5 "}) {
-        EXPECT_THAT(shown.substr(shown.rfind("OBJECT ")),
-                    HasSubstr(std::string("Disk ") + disk + "     SAS HDD  558.8 GiB  online  ok "));
+        EXPECT_THAT(
+            shown.substr(shown.rfind("OBJECT ")),
+            HasSubstr(std::string("Disk ") + disk + "     SAS HDD  558.8 GiB  online  ok "));
     }
     EXPECT_THAT(shown, HasSubstr("moved (sda) on 0:2, 0:3"));
     EXPECT_THAT(shown, HasSubstr("served (sdb) on 0:4, 0:5"));
