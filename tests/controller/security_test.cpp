@@ -340,9 +340,12 @@ TEST_F(EscrowUnlock, TheListNamesTheDisksThatTheEscrowCanOpen) {
     EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
 }
 
-// With nothing to list, the command set that comes back only names the command.
+// With nothing to list, the command set that comes back only names the command. A device id too
+// large for any disk names none, not the locked disk 0 that its low bits would.
 TEST_F(EscrowUnlock, WithoutLockedDisksTheAnswerIsEmpty) {
-    for (const std::vector<Set>& disks : {std::vector<Set>{}, std::vector<Set>{rig.Disk(1, 2)}}) {
+    const Set outOfRange = rig.Disk(1, 0).With({{SSPROP_DEVICEID_U32, u32{0x10000}}});
+    for (const std::vector<Set>& disks :
+         {std::vector<Set>{}, std::vector<Set>{rig.Disk(1, 2)}, std::vector<Set>{outOfRange}}) {
         rig.Forget();
         EXPECT_EQ(rig.Send(GetForeignLockedDrives, {.param0 = disks,
                                                     .param1 = static_cast<u32>(disks.size()),

@@ -28,6 +28,14 @@ enum UnlockOutcome : u32 {
 
 constexpr PropertyId kCommandIdentity[] = {SSPROP_COMMAND_U64, SSPROP_COMMAND_TAG};
 
+// The disk that the set names; a device id that does not fit names none, and is not cut down to
+// another disk's.
+std::optional<u16> DeviceIdOf(const SDOConfig* disk) {
+    const std::optional<u32> deviceId = FindU32(disk, SSPROP_DEVICEID_U32);
+    if (!deviceId || *deviceId > 0xFFFF) return std::nullopt;
+    return static_cast<u16>(*deviceId);
+}
+
 std::optional<MR_PD_INFO> DiskInfo(u32 ctrlId, u16 deviceId, u32* status) {
     MR_PD_INFO info;
     *status = Request(ctrlId, SL_GET_PD_INFO).ForDisk(deviceId).Read(&info);
@@ -53,11 +61,11 @@ struct UnlockCounts {
 
 // Only with the disk's own key id: another disk's key would not open it.
 void UnlockDisk(u32 ctrlId, const SDOConfig* disk, bool keyServerMode, UnlockCounts* counts) {
-    const std::optional<u32> deviceId = FindU32(disk, SSPROP_DEVICEID_U32);
+    const std::optional<u16> deviceId = DeviceIdOf(disk);
     u32 status = SS_STATUS_NOT_FOUND;
     const std::optional<MR_PD_INFO> info =
-        deviceId ? DiskInfo(ctrlId, static_cast<u16>(*deviceId), &status) : std::nullopt;
-    if (!info || *deviceId > 0xFFFF) {
+        deviceId ? DiskInfo(ctrlId, *deviceId, &status) : std::nullopt;
+    if (!info) {
         DebugPrint("SASMOK:sasUnlockQKMDrives: disk not read, status %u", status);
         counts->incomplete = true;
         return;
@@ -68,7 +76,8 @@ void UnlockDisk(u32 ctrlId, const SDOConfig* disk, bool keyServerMode, UnlockCou
     LockKeyId keyId;
     if (ReadSecretText(disk, SSPROP_SECURITY_KEY_ID_STRING, &keyId) != 0 || keyId.text[0] == '\0' ||
         !keyServerMode) {
-        DebugPrint("SASMOK:sasUnlockQKMDrives: disk %u cannot be unlocked", *deviceId);
+        DebugPrint("SASMOK:sasUnlockQKMDrives: disk %u cannot be unlocked",
+                   static_cast<u32>(*deviceId));
         counts->incomplete = true;
         return;
     }
@@ -79,7 +88,8 @@ void UnlockDisk(u32 ctrlId, const SDOConfig* disk, bool keyServerMode, UnlockCou
                                     {reinterpret_cast<const u8*>(key.key.text), key.keyLength});
     }
     counts->last = status;
-    DebugPrint("SASMOK:sasUnlockQKMDrives: disk %u unlock returns %u", *deviceId, status);
+    DebugPrint("SASMOK:sasUnlockQKMDrives: disk %u unlock returns %u", static_cast<u32>(*deviceId),
+               status);
     if (status == SS_STATUS_SUCCESS) {
         ++counts->unlocked;
     } else {
@@ -178,13 +188,12 @@ u32 ProcessLockedDrives(SetList disks, const SDOConfig* controller,
     if (disks.empty()) return SS_STATUS_NO_MEMORY;
     u32 status = SS_STATUS_SUCCESS;
     for (const SDOConfig* disk : disks) {
-        const std::optional<u32> deviceId = FindU32(disk, SSPROP_DEVICEID_U32);
+        const std::optional<u16> deviceId = DeviceIdOf(disk);
         if (!deviceId ||
             !(U32OrZero(disk, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_DISK_LOCKED_FOREIGN)) {
             continue;
         }
-        const std::optional<MR_PD_INFO> info =
-            DiskInfo(*ctrlId, static_cast<u16>(*deviceId), &status);
+        const std::optional<MR_PD_INFO> info = DiskInfo(*ctrlId, *deviceId, &status);
         if (info && OpensWithEscrow(*info)) locked->push_back(disk);
     }
     return status;
