@@ -1,3 +1,4 @@
+#include "tests/controller/posted.h"
 #include "tests/support/plugin_test.h"
 
 namespace standin {
@@ -31,16 +32,7 @@ class BatteryCommands : public PluginTest {
         return rig.controller(1).Model().battery->status.fwStatus.learnCycleActive;
     }
 
-    // The command posted `alert` with `status`, and the host heard of its end once.
-    void ExpectOutcome(u32 alert, u32 status) {
-        EXPECT_TRUE(
-            rig.Logged("code = " + std::to_string(status) + "; alert= " + std::to_string(alert)))
-            << alert;
-        std::vector<Notification> completions = rig.Notifications();
-        std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
-        EXPECT_THAT(completions, ElementsAre(Completion(status)));
-        EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
-    }
+    void ExpectOutcome(u32 alert, u32 status) { standin::ExpectOutcome(rig, alert, status); }
 };
 
 TEST_F(BatteryCommands, EachOperationChangesTheBatteryAndPostsItsAlert) {

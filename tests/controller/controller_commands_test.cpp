@@ -1,3 +1,4 @@
+#include "tests/controller/posted.h"
 #include "tests/support/plugin_test.h"
 
 namespace standin {
@@ -19,15 +20,7 @@ class ControllerCommands : public PluginTest {
         rig.Forget();
     }
 
-    void ExpectOutcome(u32 alert, u32 status) {
-        EXPECT_TRUE(
-            rig.Logged("code = " + std::to_string(status) + "; alert= " + std::to_string(alert)))
-            << alert;
-        std::vector<Notification> completions = rig.Notifications();
-        std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
-        EXPECT_THAT(completions, ElementsAre(Completion(status)));
-        EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
-    }
+    void ExpectOutcome(u32 alert, u32 status) { standin::ExpectOutcome(rig, alert, status); }
 
     // Without the span children of a spanned one.
     std::vector<Set> VirtualDisks(u32 number) {

@@ -1,6 +1,7 @@
 #include "sasmok/controller/foreign_ops.h"
 
 #include "standin/caching/control.h"
+#include "tests/controller/posted.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -42,15 +43,7 @@ class ForeignOperations : public InternalsTest {
         return Operate(subCommand, rig.Controller(number));
     }
 
-    void ExpectOutcome(u32 alert, u32 status) {
-        EXPECT_TRUE(
-            rig.Logged("code = " + std::to_string(status) + "; alert= " + std::to_string(alert)))
-            << alert;
-        std::vector<Notification> completions = rig.Notifications();
-        std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
-        EXPECT_THAT(completions, ElementsAre(Completion(status)));
-        EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
-    }
+    void ExpectOutcome(u32 alert, u32 status) { standin::ExpectOutcome(rig, alert, status); }
 
     // The replacement texts of each alert of this number, in order.
     std::vector<Texts> TextsOf(u32 alert) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/support/plugin_test.h"
@@ -37,6 +38,16 @@ inline std::vector<Notification> Completions(Rig& rig) {
     std::vector<Notification> completions = rig.Notifications();
     std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
     return completions;
+}
+
+// The command posted `alert` with `status`, the host heard of its end once, and the command set
+// came back.
+inline void ExpectOutcome(Rig& rig, u32 alert, u32 status) {
+    EXPECT_TRUE(
+        rig.Logged("code = " + std::to_string(status) + "; alert= " + std::to_string(alert)))
+        << alert << " " << status;
+    EXPECT_THAT(Completions(rig), testing::ElementsAre(Completion(status)));
+    EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
 }
 
 }  // namespace standin

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "tests/controller/posted.h"
 #include "tests/support/plugin_test.h"
 
 namespace standin {
@@ -60,16 +61,7 @@ class SecurityCommands : public PluginTest {
 
     Controller Model() const { return rig.controller(1).Model(); }
 
-    // The command posted `alert` with `status`, and the host heard of its end once.
-    void ExpectOutcome(u32 alert, u32 status) {
-        EXPECT_TRUE(
-            rig.Logged("code = " + std::to_string(status) + "; alert= " + std::to_string(alert)))
-            << alert << " " << status;
-        std::vector<Notification> completions = rig.Notifications();
-        std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
-        EXPECT_THAT(completions, ElementsAre(Completion(status)));
-        EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
-    }
+    void ExpectOutcome(u32 alert, u32 status) { standin::ExpectOutcome(rig, alert, status); }
 
     // The requests that change a key or apply one, in their order.
     std::vector<RecordedRequest> LockKeyRequests() const {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "sasmok/sasmok.h"
+#include "tests/controller/posted.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -47,16 +48,7 @@ class SimpleOperations : public PluginTest {
 
     Controller Model(u32 index = 1) const { return rig.controller(index).Model(); }
 
-    // The command posted `alert` with `status`, and the host heard of its end once.
-    void ExpectOutcome(u32 alert, u32 status) {
-        EXPECT_TRUE(
-            rig.Logged("code = " + std::to_string(status) + "; alert= " + std::to_string(alert)))
-            << alert;
-        std::vector<Notification> completions = rig.Notifications();
-        std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
-        EXPECT_THAT(completions, ElementsAre(Completion(status)));
-        EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
-    }
+    void ExpectOutcome(u32 alert, u32 status) { standin::ExpectOutcome(rig, alert, status); }
 
     std::vector<RecordedRequest> Sent(const RequestMatch& match) { return rig.Requests(match); }
 };
