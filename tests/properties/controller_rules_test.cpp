@@ -94,6 +94,9 @@ TEST_F(ControllerReader, PersonalitiesAndAutoConfiguration) {
         {R"("flags": {"supportDiskCacheSettingForSysPDs": true},
             "properties": {"diskCacheSettingForSysPDs": 2})",
          {{SSPROP_NONRAID_DISK_CACHE_MASK_U32, 9}, {SSPROP_NONRAID_DISK_CACHE_POLICY_U32, 2}}},
+        {R"("flags": {"supportDiskCacheSettingForSysPDs": true},
+            "properties": {"diskCacheSettingForSysPDs": 1})",
+         {{SSPROP_NONRAID_DISK_CACHE_MASK_U32, 5}, {SSPROP_NONRAID_DISK_CACHE_POLICY_U32, 1}}},
     });
 }
 

@@ -305,6 +305,12 @@ TEST_F(ControllerReader, AnyOtherRequestCostsOnlyWhatDependsOnIt) {
     }
 }
 
+TEST_F(ControllerReader, AControllerThatCannotListItsConnectorsCountsNone) {
+    Start(R"("library": "storelibit", "model": "0x200D", "connectors": ["0", "1"])");
+    rig.controller(0).Refuse(MR_DCMD_SAS_CONFIG_GET_CONNECTORS, 77);
+    EXPECT_THAT(Read(), HasProperties({{SSPROP_CHANNEL_COUNT_U32, 0}}));
+}
+
 TEST_F(ControllerReader, RepliesWithoutTerminatorsAndWithWildCountsAreReadByTheirWidth) {
     Start(R"("model": "0x1F4D", "flags": {"supportPowerSavings": true},
              "security": {"binding": "local", "lockKeyAssigned": true, "keyId": "K"})");
