@@ -148,6 +148,13 @@ TEST_F(EnclosureWalk, TheWideExternalAdapterShowsNoBackplane) {
     EXPECT_THAT(Disks(), ElementsAre("1:2:0 #1"));
 }
 
+TEST_F(EnclosureWalk, ABypassedBackplaneLeavesItsRoomToTheEnclosuresBehind) {
+    Boot(One(R"("library": "storelibit", "model": "0x200D", "enclosures": [{"drives": [{}]},
+        {"count": 31, "productId": "SHELF-A12"}, {"productId": "SHELF-A12", "drives": [{}]}])"));
+    EXPECT_THAT(Enclosures(), SizeIs(32));
+    EXPECT_THAT(Disks(), Contains("0:33:0 #1"));
+}
+
 TEST_F(EnclosureWalk, TheSlotReportIsOfferedOnlyWithAnEnclosure) {
     Boot(One(R"("enclosures": [{}])"));
     EXPECT_EQ(ControllerBits(SSPROP_CURRENT_METHOD_MASK_U32, 0x20000), 0x20000u);
