@@ -65,6 +65,15 @@ TEST_F(EnclosureWalk, TheEnclosureIndexGoesByModelAndEnumeration) {
     }
 }
 
+TEST_F(EnclosureWalk, TheSledAdapterAlsoFilesAnEnclosureByItsPortOrder) {
+    Boot(One(R"("model": "0x1FD3", "enclosures": [{"productId": "SHELF-A12", "index": 4,
+        "connector": 1}])"));
+    EXPECT_THAT(rig.Objects(SS_OBJ_ENCLOSURE),
+                ElementsAre(HasProperties({{SSPROP_ENCLOSURE_INDEX_U32, 4},
+                                           {SSPROP_PORT_ORDER_ENCLOSURE_INDEX_U32, 4},
+                                           {SSPROP_CHANNEL_U32, 0}})));
+}
+
 TEST_F(EnclosureWalk, OfFortyEnclosuresTheFirstThirtyTwoEachKeepTheirOwnKeys) {
     Boot(Plain(R"("enclosures": [{"count": 40, "productId": "SHELF-A12"}])"));
     const Lines enclosures = Enclosures();
