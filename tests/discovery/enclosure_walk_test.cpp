@@ -65,6 +65,15 @@ TEST_F(EnclosureWalk, TheEnclosureIndexGoesByModelAndEnumeration) {
     }
 }
 
+TEST_F(EnclosureWalk, TheSledAdapterAlsoFilesAnEnclosureByItsPortOrder) {
+    Boot(One(R"("model": "0x1FD3", "enclosures": [{"productId": "SHELF-A12", "index": 4,
+        "connector": 1}])"));
+    EXPECT_THAT(rig.Objects(SS_OBJ_ENCLOSURE),
+                ElementsAre(HasProperties({{SSPROP_ENCLOSURE_INDEX_U32, 4},
+                                           {SSPROP_PORT_ORDER_ENCLOSURE_INDEX_U32, 4},
+                                           {SSPROP_CHANNEL_U32, 0}})));
+}
+
 TEST_F(EnclosureWalk, OfFortyEnclosuresTheFirstThirtyTwoEachKeepTheirOwnKeys) {
     Boot(Plain(R"("enclosures": [{"count": 40, "productId": "SHELF-A12"}])"));
     const Lines enclosures = Enclosures();
@@ -146,6 +155,13 @@ TEST_F(EnclosureWalk, TheWideExternalAdapterShowsNoBackplane) {
         {"drives": [{}]}, {"productId": "SHELF-A12", "connector": 1, "drives": [{}]}])"));
     EXPECT_THAT(Enclosures(), ElementsAre("1:2 #33"));
     EXPECT_THAT(Disks(), ElementsAre("1:2:0 #1"));
+}
+
+TEST_F(EnclosureWalk, ABypassedBackplaneLeavesItsRoomToTheEnclosuresBehind) {
+    Boot(One(R"("library": "storelibit", "model": "0x200D", "enclosures": [{"drives": [{}]},
+        {"count": 31, "productId": "SHELF-A12"}, {"productId": "SHELF-A12", "drives": [{}]}])"));
+    EXPECT_THAT(Enclosures(), SizeIs(32));
+    EXPECT_THAT(Disks(), Contains("0:33:0 #1"));
 }
 
 TEST_F(EnclosureWalk, TheSlotReportIsOfferedOnlyWithAnEnclosure) {

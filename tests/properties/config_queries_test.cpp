@@ -219,6 +219,13 @@ TEST_F(ConfigQueries, ARunningPatrolReadCanBeStoppedButNotStarted) {
                     HasProperties({{SSPROP_PATROL_READ_STATE_U32, row.state},
                                    {SSPROP_CURRENT_METHOD_MASK_U32, row.methods}}));
     }
+
+    // A status that cannot be read changes nothing.
+    Refuse(SL_GET_PATROL_READ_STATUS_INFO, MFI_STAT_INVALID_CMD);
+    rig.controller(0).Change([](Controller& c) { c.patrolRead.status.state = 1; });
+    EXPECT_EQ(sasmok::UpdatePRStatus(0), 1u);
+    EXPECT_THAT(rig.Controller(0), HasProperties({{SSPROP_PATROL_READ_STATE_U32, 1},
+                                                  {SSPROP_CURRENT_METHOD_MASK_U32, 0x200040}}));
 }
 
 }  // namespace

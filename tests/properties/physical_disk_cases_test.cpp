@@ -284,6 +284,11 @@ TEST_F(DiskReaderAlone, WithoutARecordTheDiskIsUnknownButPlaced) {
                 HasProperties(unknown.With(
                     {{SSPROP_CHANNEL_U32, 1},
                      {SSPROP_NEXUS_LIST_U32, std::vector<u32>{0x6018, 0x6009, 0x600D, 0x60EA}}})));
+
+    // The stored disk is found, but no enclosure has that index.
+    EXPECT_EQ(Read(0, nullptr, {{SSPROP_ENCLOSUREID_U32, 0}, {SSPROP_ENCLOSURE_INDEX_U32, 999}}),
+              256u);
+    EXPECT_THAT(disk, HasProperties(unknown.With({{SSPROP_CHANNEL_U32, 0}})));
 }
 
 TEST_F(DiskReaderAlone, WithoutTheConfigurationTheDiskIsUnknownAndOffersNothing) {

@@ -45,8 +45,8 @@ _enids Place(u32 cid, const MR_PD_ADDRESS& address, u32 port, Numbering numberin
 u32 PlaceAll(u32 cid, const CTRL_PD_INFO& devices, Numbering numbering,
              ENCLOSURE_MAPPING* mapping) {
     Counters next;
+    // Every enclosure is placed: the walk may skip some, and then holds enclosures listed later.
     for (const auto& [address, info] : devices) {
-        if (mapping->size() == MR_MAX_ENCLOSURES) break;
         if (!IsEnclosureEntry(address) || !info) continue;
         u32 port = NO_PORT;
         const u32 status = GetConnectedPortForAdisk(cid, address.deviceId, &*info, &port, nullptr);

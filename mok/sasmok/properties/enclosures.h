@@ -49,7 +49,7 @@ struct _enids {
 };
 using ENCLOSURE_MAPPING = std::vector<_enids>;
 
-// Gives the first MR_MAX_ENCLOSURES readable enclosures a connector and an id on that connector.
+// Gives every readable enclosure a connector and an id on that connector.
 u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* mapping);
 
 // 0, or SS_STATUS_NOT_FOUND with nothing written.
