@@ -170,6 +170,26 @@ TEST_F(ControllerProperties, SwitchingCopybackOffSwitchesCopybackOnPredictionOff
     EXPECT_EQ(Properties().SMARTerEnabled, 0u);
 }
 
+// Copyback comes back first, so copyback on prediction may come back with it.
+TEST_F(ControllerProperties, WhatIsOffIsSwitchedBackOnInOneWrite) {
+    EXPECT_EQ(Change({{SSPROP_COPYBACK_DISABLED_U32, OFF}, {SSPROP_LOAD_BALANCE_MODE_U32, OFF}}),
+              0u);
+    rig.Forget();
+    EXPECT_EQ(Change({{SSPROP_COPYBACK_DISABLED_U32, ON},
+                      {SSPROP_SMART_COPYBACK_U32, ON},
+                      {SSPROP_LOAD_BALANCE_MODE_U32, ON}}),
+              0u);
+    EXPECT_THAT(PostedMethods(rig),
+                ElementsAre(Posted{0, 0x8BC}, Posted{0, 0x8B6}, Posted{0, 0x8B2}));
+    ExpectCompletedOnce(0);
+    const MR_CTRL_PROP properties = Properties();
+    EXPECT_EQ(properties.copyBackDisabled, 0u);
+    EXPECT_EQ(properties.SMARTerEnabled, 1u);
+    EXPECT_EQ(properties.SSDSMARTerEnabled, 1u);
+    EXPECT_EQ(properties.loadBalanceMode, 0);
+    EXPECT_THAT(rig.Requests(SL_SET_CTRL_PROPERTIES), SizeIs(1));
+}
+
 TEST_F(ControllerProperties, ARequestThatChangesNothingWritesAndPostsNothing) {
     const Set unchanged[] = {
         {{SSPROP_ABORT_CC_ON_ERROR_U32, ON},

@@ -314,6 +314,17 @@ TEST_F(LockedDrives, EachDiskIsUnlockedOnlyWithTheKeyOfItsOwnKeyId) {
     EXPECT_TRUE(rig.Logged("SASMOK:sasGetForeignLockedDrives: 1 of 2 unlocked, result 4294967295"));
 }
 
+// Until the controller has its own key, no disk's key is asked for.
+TEST_F(LockedDrives, AControllerThatLacksItsOwnKeyUnlocksNothing) {
+    Start(KeyServerController(""));
+    rig.controller(1).Change(
+        [](::standin::Controller& controller) { controller.info.adapterStatus.lockKeyFailed = 1; });
+    EXPECT_EQ(Unlock(), 0u);
+    EXPECT_THAT(Answers(), ElementsAre(Completion(0)));
+    EXPECT_THAT(Applied(), IsEmpty());
+    EXPECT_TRUE(Model().drives[1].security.locked);
+}
+
 TEST_F(LockedDrives, AControllerWithoutSecurityOrWithoutItsIdUnlocksNothing) {
     Start(R"({"drives": [)" + LockedMirrorDisk() + "]}");
     EXPECT_EQ(Unlock(), 0u);

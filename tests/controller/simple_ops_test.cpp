@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/storelib/diagnostics.h"
 #include "sasmok/sasmok.h"
 #include "tests/controller/posted.h"
 #include "tests/support/internals_test.h"
@@ -323,6 +324,18 @@ TEST_F(LogExport, AFailedReadEndsTheExport) {
     EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
     ExpectOutcome(3058, 2050);
     EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), SizeIs(2));
+}
+
+// The count of such a piece would move the next read past text that was never read.
+TEST_F(LogExport, APieceThatClaimsMoreThanItHoldsEndsTheExport) {
+    SetHypervisor(true);
+    SetLog(std::string(3000, 'd'));
+    rig.controller(1).Alter(MR_DCMD_CTRL_TTY_READ, [](Reply& reply) {
+        reply.As<u32>(offsetof(MR_TTY_DATA, actualByteCount)) = 2048;
+    });
+    EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
+    ExpectOutcome(3058, 2050);
+    EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), SizeIs(1));
 }
 
 TEST_F(LogExport, WithoutALoggingDirectoryNothingIsRead) {

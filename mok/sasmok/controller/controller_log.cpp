@@ -89,6 +89,11 @@ u32 CopyPieces(u32 cid, const std::string& path, HostBuffer& reply) {
         }
         const u32 count =
             RecordAt<u32>(reply.bytes(), offsetof(MR_TTY_DATA, actualByteCount)).value_or(0);
+        // A piece that claims more than it can hold would skip part of the log unnoticed.
+        if (count > kPieceText) {
+            DebugPrint("SASMOK:sasControllerDumpLog: a piece at %u claims %u bytes", offset, count);
+            return SS_STATUS_FAILED;
+        }
         offset += count;
         const std::string_view text = FixedText(Slice(reply.bytes(), offsetof(MR_TTY_DATA, data)));
         if (const u32 status = Append(path, text)) return status;
