@@ -255,6 +255,19 @@ TEST_F(Registration, AFetchReadsNoMoreThanItAskedForAndAWrappedWindowOnlyClears)
     ReleaseEvents();
 }
 
+TEST_F(Registration, ABacklogThatCannotBeFetchedIsClearedWithoutAlerts) {
+    BootWith(R"({"controllers": [{"log": {"startAfter": 300, "shutdownSeqNum": 100}}]})");
+    HoldEvents();
+    Refuse(SL_GET_EVENT_DETAILS, 0x8001);
+    ASSERT_EQ(StartMonitoring(), 0u);
+    rig.Advance(std::chrono::seconds(2));
+    rig.WaitUntilIdle();
+    EXPECT_THAT(rig.Requests(SL_GET_EVENT_DETAILS), SizeIs(1));
+    EXPECT_THAT(rig.Requests(SL_CLEAR_EVENTS), SizeIs(1));
+    EXPECT_THAT(rig.Alerts(), IsEmpty());
+    ReleaseEvents();
+}
+
 // Each log dump starts with the registration when the settings keep copies of its files; the console
 // log is then dumped at once.
 TEST_F(Registration, TheLogDumpsStartWhereTheSettingsAskForThem) {
