@@ -313,6 +313,17 @@ TEST_F(PdEvents, ATapeInTheSlotOfAPulledDiskIsNotTakenForIt) {
     EXPECT_THAT(rig.Objects(SS_OBJ_TAPE), IsEmpty());
 }
 
+TEST_F(PdEvents, AnInsertedTapeIsToldOfAsATapeAndNotAskedToStopBlinking) {
+    Boot(R"({"controllers": [{"library": "storelibir", "drives": [{"type": "tape", "slot": 2}]}]})");
+    const u16 tape = *rig.Objects(SS_OBJ_TAPE).at(0).U32(SSPROP_DEVICEID_U32);
+    Translate(DiskEvent(MR_EVT_PD_INSERTED, {tape, MR_ENCL_NONE, 2}));
+    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x804, {{SSPROP_OBJECT_TYPE_U32, SS_OBJ_TAPE}})));
+    EXPECT_THAT(rig.controller(0).Requests(SL_STOP_LOCATE_PD), IsEmpty());
+    EXPECT_EQ(Rediscoveries(),
+              (std::set<std::string>{"controller object", "virtual disks", "disks"}));
+    EXPECT_EQ(rig.Objects(SS_OBJ_TAPE).size(), 1u);
+}
+
 // ---- Enclosure processors
 
 TEST_F(PdEvents, AnEnclosureProcessorWithoutAPlaceIsReportedOnTheController) {
