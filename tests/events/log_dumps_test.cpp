@@ -150,8 +150,8 @@ TEST_F(LogDumps, APeriodicAndAnImmediateDumpDoNotMix) {
     EXPECT_EQ(rig.Requests(MR_DCMD_CTRL_TTY_READ).size(), 15u);
 }
 
-// Where the console log is dumped, a failing drive, a cleared event log and a disk's sense data have
-// it written at once, over the last dump; where it is not, they leave no file.
+// Where the console log is dumped, a failing drive, a cleared event log and sense data have it
+// written at once, over the last dump; where it is not, they leave no file.
 TEST_F(LogDumps, TheTranslatorsWriteTheConsoleLogAtOnceOnlyWhereItIsDumped) {
     const auto event = [this](u32 code, u8 argType) {
         SL_EVENT_DETAIL_T aen{};

@@ -316,7 +316,8 @@ TEST_F(PdEvents, ATapeInTheSlotOfAPulledDiskIsNotTakenForIt) {
 }
 
 TEST_F(PdEvents, AnInsertedTapeIsToldOfAsATapeAndNotAskedToStopBlinking) {
-    Boot(R"({"controllers": [{"library": "storelibir", "drives": [{"type": "tape", "slot": 2}]}]})");
+    Boot(R"({"controllers": [{"library": "storelibir",
+        "drives": [{"type": "tape", "slot": 2}]}]})");
     const u16 tape = *rig.Objects(SS_OBJ_TAPE).at(0).U32(SSPROP_DEVICEID_U32);
     Translate(DiskEvent(MR_EVT_PD_INSERTED, {tape, MR_ENCL_NONE, 2}));
     EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x804, {{SSPROP_OBJECT_TYPE_U32, SS_OBJ_TAPE}})));

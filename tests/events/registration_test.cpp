@@ -268,8 +268,8 @@ TEST_F(Registration, ABacklogThatCannotBeFetchedIsClearedWithoutAlerts) {
     ReleaseEvents();
 }
 
-// Each log dump starts with the registration when the settings keep copies of its files; the console
-// log is then dumped at once.
+// Each log dump starts with the registration when the settings keep copies of its files; the
+// console log is then dumped at once.
 TEST_F(Registration, TheLogDumpsStartWhereTheSettingsAskForThem) {
     const struct {
         const char* copies;
