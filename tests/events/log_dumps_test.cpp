@@ -150,6 +150,35 @@ TEST_F(LogDumps, APeriodicAndAnImmediateDumpDoNotMix) {
     EXPECT_EQ(rig.Requests(MR_DCMD_CTRL_TTY_READ).size(), 15u);
 }
 
+// Where the console log is dumped, a failing drive, a cleared event log and sense data have it
+// written at once, over the last dump; where it is not, they leave no file.
+TEST_F(LogDumps, TheTranslatorsWriteTheConsoleLogAtOnceOnlyWhereItIsDumped) {
+    const auto event = [this](u32 code, u8 argType) {
+        SL_EVENT_DETAIL_T aen{};
+        aen.ctrlId = cid;
+        aen.evtDetail.code = code;
+        aen.evtDetail.argType = argType;
+        return aen;
+    };
+    for (const char* setting : {"0,3", "1,0"}) {
+        SCOPED_TRACE(setting);
+        Start(OfModel(0x1F01), {.settings = {{"general", "Autologfilecount", setting}}});
+        const bool dumped = setting[0] != '0';
+        sasmok::ProcessSlEventLocaleLd(event(MR_EVT_LD_DEGRADED, MR_EVT_ARGS_LD));
+        sasmok::ProcessSlEventLocaleCtrl(event(MR_EVT_CTRL_LOG_CLEARED, MR_EVT_ARGS_NONE));
+        sasmok::ProcessSlEventLocalePd(event(MR_EVT_PD_SENSE, MR_EVT_ARGS_CDB_SENSE));
+        rig.WaitUntilIdle();
+        const std::vector<u32> reads = dumped ? std::vector<u32>{0, 0, 0} : std::vector<u32>{};
+        EXPECT_EQ(TtyOffsets(), reads);
+        EXPECT_EQ(Exists(TtyPath()), dumped);
+        if (dumped) {
+            EXPECT_EQ(ReadFile(TtyPath()), Header() + "booted\n");
+        }
+        EXPECT_FALSE(Exists(TtyPath() + ".1"));
+        rig.Terminate();
+    }
+}
+
 TEST_F(LogDumps, ALoggingDirectoryOfMoreThan492CharactersIsRefused) {
     for (const std::size_t length : {493u, 492u}) {
         SCOPED_TRACE(length);

@@ -15,6 +15,8 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
 
 // One RAID controller: a RAID5 on slots 0 to 2 of enclosure 32 (id 1 on connector 0), whose
 // dedicated spare is in slot 5; a global spare in slot 4, free disks in slots 3 and 6, and disk 7
@@ -313,6 +315,18 @@ TEST_F(PdEvents, ATapeInTheSlotOfAPulledDiskIsNotTakenForIt) {
     EXPECT_THAT(rig.Objects(SS_OBJ_TAPE), IsEmpty());
 }
 
+TEST_F(PdEvents, AnInsertedTapeIsToldOfAsATapeAndNotAskedToStopBlinking) {
+    Boot(R"({"controllers": [{"library": "storelibir",
+        "drives": [{"type": "tape", "slot": 2}]}]})");
+    const u16 tape = *rig.Objects(SS_OBJ_TAPE).at(0).U32(SSPROP_DEVICEID_U32);
+    Translate(DiskEvent(MR_EVT_PD_INSERTED, {tape, MR_ENCL_NONE, 2}));
+    EXPECT_THAT(AlertsSent(), ElementsAre(Alert(0x804, {{SSPROP_OBJECT_TYPE_U32, SS_OBJ_TAPE}})));
+    EXPECT_THAT(rig.controller(0).Requests(SL_STOP_LOCATE_PD), IsEmpty());
+    EXPECT_EQ(Rediscoveries(),
+              (std::set<std::string>{"controller object", "virtual disks", "disks"}));
+    EXPECT_EQ(rig.Objects(SS_OBJ_TAPE).size(), 1u);
+}
+
 // ---- Enclosure processors
 
 TEST_F(PdEvents, AnEnclosureProcessorWithoutAPlaceIsReportedOnTheController) {
@@ -418,6 +432,31 @@ TEST_F(PdEvents, ASolidStateSataDiskDrawsAWarningWhereItsMediaMayBeMisreported) 
                     ElementsAreArray(c.alerts))
             << c.controller << " " << static_cast<u32>(c.reportedMedia);
     }
+}
+
+// A disk that comes in a new sled brings the sled: the controller's rediscovery publishes both, and
+// nothing else is walked.
+TEST_F(PdEvents, ADiskInANewSledIsPublishedWithItsSledByOneRediscovery) {
+    Boot(R"({"controllers": [{"model": "0x1FD4",
+        "enclosures": [{"sled": true, "slots": 8, "drives": [{}]}]}]})");
+    rig.controller(0).Change([](Controller& controller) {
+        Enclosure sled{.deviceId = 40, .index = 2, .position = 2, .slots = 8, .sled = true};
+        controller.enclosures.push_back(sled);
+        Drive drive;
+        drive.deviceId = 20;
+        drive.enclosure = 40;
+        drive.slot = 0;
+        controller.drives.push_back(drive);
+    });
+    Translate(DiskEvent(MR_EVT_PD_INSERTED, {20, 40, 0}));
+    EXPECT_THAT(Numbers(AlertsSent()), ElementsAre(0x804));
+    // The controller's walk takes in its object and its virtual disks, which are not walked again.
+    EXPECT_THAT(rig.Requests(SL_GET_CTRL_LIST), Not(IsEmpty()));
+    EXPECT_THAT(rig.Requests(SL_GET_DRIVER_VER), SizeIs(1));
+    EXPECT_THAT(rig.Requests(SL_LD_DISTRIBUTION), SizeIs(1));
+    EXPECT_FALSE(sasmok::cache->ENCL_IS_HOTPLUGGED);
+    EXPECT_EQ(rig.Objects(SS_OBJ_ENCLOSURE).size(), 2u);
+    EXPECT_TRUE(Disk(20));
 }
 
 TEST_F(PdEvents, AnInsertionAfterAnEnclosureHotplugEndsWithTheControllersRediscovery) {

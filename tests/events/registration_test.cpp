@@ -255,6 +255,40 @@ TEST_F(Registration, AFetchReadsNoMoreThanItAskedForAndAWrappedWindowOnlyClears)
     ReleaseEvents();
 }
 
+TEST_F(Registration, ABacklogThatCannotBeFetchedIsClearedWithoutAlerts) {
+    BootWith(R"({"controllers": [{"log": {"startAfter": 300, "shutdownSeqNum": 100}}]})");
+    HoldEvents();
+    Refuse(SL_GET_EVENT_DETAILS, 0x8001);
+    ASSERT_EQ(StartMonitoring(), 0u);
+    rig.Advance(std::chrono::seconds(2));
+    rig.WaitUntilIdle();
+    EXPECT_THAT(rig.Requests(SL_GET_EVENT_DETAILS), SizeIs(1));
+    EXPECT_THAT(rig.Requests(SL_CLEAR_EVENTS), SizeIs(1));
+    EXPECT_THAT(rig.Alerts(), IsEmpty());
+    ReleaseEvents();
+}
+
+// Each log dump starts with the registration when the settings keep copies of its files; the
+// console log is then dumped at once.
+TEST_F(Registration, TheLogDumpsStartWhereTheSettingsAskForThem) {
+    const struct {
+        const char* copies;
+        u32 dumps;
+    } cases[] = {{"1,2", 0x21}, {"0,2", 0x20}, {"3,0", 0x1}, {"0,0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        std::vector<SettingEntry> settings = Settings("On");
+        settings.push_back({"general", "Autologfilecount", c.copies});
+        ASSERT_EQ(Boot(R"({"controllers": [{"model": "0x1F01"}]})", {.settings = settings}), 0u);
+        rig.Forget();
+        EXPECT_EQ(StartMonitoring(), 0u);
+        EXPECT_EQ(cache->startedMonitors, kAllMonitors | c.dumps);
+        EXPECT_THAT(rig.Requests(MR_DCMD_CTRL_TTY_READ), SizeIs(c.dumps & 0x1));
+        rig.Stop();
+        rig.Terminate();
+    }
+}
+
 TEST_F(Registration, ARefusedRegistrationIsTriedFiveTimesThenAlerted) {
     // The model of the last controller listed decides on the battery heartbeat.
     BootWith(R"({"controllers": [{}, {"model": "0x1F16"}]})");
