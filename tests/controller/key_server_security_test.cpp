@@ -1,5 +1,5 @@
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 

@@ -129,15 +129,16 @@ class Races : public PluginTest, public testing::WithParamInterface<u32> {
         switch (random() % 10) {
             case 0: {
                 u32 count = 0;
-                return std::pair{Discover,
-                                 rig.SendWithoutWaiting(Discover, 0u,
-                                                        Block{.param0 = &count, .param8 = nullptr})};
+                return std::pair{
+                    Discover, rig.SendWithoutWaiting(Discover, 0u,
+                                                     Block{.param0 = &count, .param8 = nullptr})};
             }
             case 9: {
                 u32 target = 0;
-                return std::pair{GetControllerBootVdID,
-                                 rig.SendWithoutWaiting(GetControllerBootVdID, controller,
-                                                        Block{.param0 = &target, .param8 = nullptr})};
+                return std::pair{
+                    GetControllerBootVdID,
+                    rig.SendWithoutWaiting(GetControllerBootVdID, controller,
+                                           Block{.param0 = &target, .param8 = nullptr})};
             }
             case 1:
                 return send(Get_VD_Configs,
@@ -145,10 +146,12 @@ class Races : public PluginTest, public testing::WithParamInterface<u32> {
                              .param1 = static_cast<u32>(disks.size()),
                              .param2 = Set{{SSPROP_RAIDLEVEL_U32, SS_RAID1}},
                              .param3 = controller,
-                             .param8 = command.With({{SSPROP_SUB_COMMAND_U64, SS_CMD_CREATE_VIRTUAL_DISK}})});
+                             .param8 = command.With(
+                                 {{SSPROP_SUB_COMMAND_U64, SS_CMD_CREATE_VIRTUAL_DISK}})});
             case 2:
-                return send(DiskSimpleOperation,
-                            {.param0 = PointerTo(disk), .param2 = random() % 2 ? 11 : -11, .param8 = command});
+                return send(DiskSimpleOperation, {.param0 = PointerTo(disk),
+                                                  .param2 = random() % 2 ? 11 : -11,
+                                                  .param8 = command});
             case 3:
                 return send(SetControllerRate,
                             {.param0 = controller,
@@ -166,8 +169,7 @@ class Races : public PluginTest, public testing::WithParamInterface<u32> {
                                           .param4 = controller,
                                           .param8 = command});
             }
-            case 5:
-                return send(Delete_VD, {.param0 = drive, .param8 = command});
+            case 5: return send(Delete_VD, {.param0 = drive, .param8 = command});
             case 6:
                 return send(Set_HotSpare, {.param0 = PointerTo(disk),
                                            .param8 = command.With({{SSPROP_COMMAND_U64, 8}})});
@@ -243,7 +245,7 @@ class Races : public PluginTest, public testing::WithParamInterface<u32> {
     std::mutex mutex;
     std::condition_variable accepting;
     u32 accepted = 0;
-    u32 finished = 0;  // threads that have sent all of theirs
+    u32 finished = 0;          // threads that have sent all of theirs
     std::map<u32, Sent> sent;  // by tag
 };
 
