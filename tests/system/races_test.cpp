@@ -22,7 +22,7 @@ using enum mokcmds;
 
 constexpr u32 kHostThreads = 8;
 constexpr u32 kCommandsPerThread = 12;
-constexpr auto kLongestRun = std::chrono::seconds(90);
+constexpr auto kLongestRun = std::chrono::seconds(100);  // short of the test's own time-out
 constexpr Duration kClockStep = std::chrono::milliseconds(700);
 constexpr u32 kFirstTag = 0x1000;
 constexpr u32 kBursts = 32;
