@@ -150,11 +150,13 @@ struct sascache {
     std::atomic<bool> patrolAbortFlag = false;  // the host stopped the patrol read
     std::atomic<u8> configLockdown = 0;
 
-    // The key-getter, which its first request starts. The flags change under `mutex`.
+    // The key-getter, which its first request starts. The flags change under `mutex`; the thread
+    // reads `qkmstopped` without it, to drop what is still queued once a stop has begun.
     SharedQueue qkmqueue;
     HostThread qkmthread;
     bool qkmthreadflag = false;  // the thread was started
-    bool qkmstopped = false;     // and has ended; it starts again only in the next Initialize
+    // A stop has begun; the thread starts again only after the next Initialize.
+    std::atomic<bool> qkmstopped = false;
 
     // Scheduler thread only: the monitors that a Start_Monitoring has started, so that a second one
     // starts none twice. Bits of events/registration.h.

@@ -1,4 +1,7 @@
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 #include "platform/host/support.h"
 #include "sasmok/controller/lock_key_requests.h"
@@ -58,9 +61,10 @@ std::string KeyServerController(const std::string& security) {
         "foreign": [{"virtualDisks": [{"name": "vault", "level": "RAID1", "slots": [1, 2]}]}]})";
 }
 
-std::string Machine(const std::string& controllers) {
-    return R"({"platform": {"keyServer": {"keys": {"vault-7": ")" + std::string(kVaultKey) +
-           R"("}}}, "controllers": [)" + controllers + "]}";
+// `server` holds more fields of the key server, each followed by a comma.
+std::string Machine(const std::string& controllers, const std::string& server = "") {
+    return R"({"platform": {"keyServer": {)" + server + R"("keys": {"vault-7": ")" +
+           std::string(kVaultKey) + R"("}}}, "controllers": [)" + controllers + "]}";
 }
 
 Set Request(u32 operation, u32 mode) {
@@ -245,6 +249,97 @@ TEST_F(KeyServerSecurity, TheKeyGetterEndsWithTerminateAndStartsAgainAfterInitia
     EXPECT_EQ(rig.LogLines("SASMOK:QKMKeyGetter: started").size(), 1u);
     EXPECT_EQ(Applied().size(), 1u);
     EXPECT_FALSE(Model().info.adapterStatus.lockKeyFailed);
+}
+
+// The key server answers a fetch after this many polls, 300 ms apart: long after a stop has done
+// what comes before the key-getter.
+constexpr u32 kSlowServerPolls = 60;
+constexpr Duration kSlowFetch = kSlowServerPolls * std::chrono::milliseconds(300);
+
+// Lets the first poll of a key fetch wait until it is released, at the latest when this goes. The
+// alteration outlives it, so it shares what it waits on.
+class HeldFetch {
+  public:
+    HeldFetch() {
+        AlterHardwareReply("ZQHIPMGetCmdStatus",
+                           [hold = hold_](const HardwareCall&, HardwareReply&) {
+                               if (hold->first.exchange(false)) hold->Wait();
+                           });
+    }
+    ~HeldFetch() { Release(); }
+
+    bool WaitUntilHeld() {
+        std::unique_lock lock(hold_->mutex);
+        return hold_->changed.wait_for(lock, std::chrono::seconds(30),
+                                       [this] { return hold_->held; });
+    }
+    void Release() {
+        const std::lock_guard lock(hold_->mutex);
+        hold_->released = true;
+        hold_->changed.notify_all();
+    }
+
+  private:
+    struct Hold {
+        void Wait() {
+            std::unique_lock lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+
+        std::atomic<bool> first = true;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool released = false;
+    };
+    std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
+};
+
+// The stop waits for the fetch in service, but not one key-server time-out for each request
+// behind it.
+TEST_F(KeyServerSecurity, AStopDropsTheQueuedKeyRequestsAndWaitsOnlyForTheOneInService) {
+    const std::string lacking = KeyServerController(R"(, "lockKeyFailed": true)");
+    Initialize(Machine(lacking + ", " + lacking + ", " + lacking,
+                       R"("pending": )" + std::to_string(kSlowServerPolls) + ","));
+    // The first numbers and walks all three; a later one walks the controller of its number.
+    const auto discover = [this](u32 number) {
+        u32 count = 0;
+        rig.SendWithoutWaiting(mokcmds::Discover, number,
+                               Block{.param0 = &count, .param8 = nullptr});
+    };
+    std::future<Duration> terminated;
+    HeldFetch fetch;
+    discover(0);
+    ASSERT_TRUE(fetch.WaitUntilHeld());
+    for (const u32 number : {0u, 1u, 2u}) discover(number);
+    ASSERT_EQ(rig.LogLines("handed over").size(), 6u);
+
+    terminated = std::async(std::launch::async, [this] {
+        const Duration start = Uptime();
+        rig.Terminate();
+        return Uptime() - start;
+    });
+    // The clock stands still while the fetch is held, and the stop needs it to go on.
+    for (int polls = 0; polls < 3000 && !rig.Logged("SASMOK:sasStopMonitoring: entry"); ++polls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    fetch.Release();
+    ASSERT_EQ(terminated.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+    const std::vector<std::string> lines = rig.LogLines("SASMOK:");
+    const auto stopping = std::ranges::find(lines, "SASMOK:StopKeyGetter: stopping");
+    const auto applied = std::ranges::find_if(lines, [](const std::string& line) {
+        return line.starts_with("SASMOK:QKMKeyGetter: key applied");
+    });
+    ASSERT_NE(stopping, lines.end());
+    EXPECT_LT(stopping, applied) << "the stop came after the fetch";
+    EXPECT_LT(terminated.get(), 2 * kSlowFetch);
+    // The request in service is answered; the five behind it are dropped unserved.
+    EXPECT_EQ(rig.Requests(MR_DCMD_PD_LOCK_KEY_APPLY).size(), 1u);
+    EXPECT_EQ(rig.LogLines("dropped, the key-getter stops").size(), 5u);
+    EXPECT_TRUE(rig.Logged("SASMOK:QKMKeyGetter: ended"));
 }
 
 // ---- Locked foreign disks

@@ -74,7 +74,14 @@ void QKMKeyGetter(void*) {
     for (void* element = cache->qkmqueue.Take(); element != &stopRequest;
          element = cache->qkmqueue.Take()) {
         const KeyRequest request(static_cast<_QKMPayLoad*>(element));
-        if (request) Contained(kThread, [&] { Serve(*request); });
+        if (!request) continue;
+        // Each fetch may wait a whole key-server time-out, and a stop waits for this thread.
+        if (cache->qkmstopped) {
+            DebugPrint("SASMOK:QKMKeyGetter: controller %u dropped, the key-getter stops",
+                       request->controllerID);
+            continue;
+        }
+        Contained(kThread, [&] { Serve(*request); });
     }
     DebugPrint("SASMOK:QKMKeyGetter: ended");
 }
@@ -118,6 +125,7 @@ void StopKeyGetter() {
         stop();  // the mutex goes only once nobody can hand over a controller
     }
     if (!started) return;
+    DebugPrint("SASMOK:StopKeyGetter: stopping");
     QueueStop();
     cache->qkmthread.reset();
     cache->qkmqueue.Close(Discard);

@@ -23,7 +23,8 @@ static_assert(sizeof(_QKMPayLoad) == 260);
 // The thread's body. It serves the queue until StopKeyGetter.
 void QKMKeyGetter(void* unused);
 
-// Ends and joins the thread, and frees what is still queued. After it, no request starts the
+// Ends and joins the thread. The request in service runs to its end, which takes at most one
+// key-server time-out; those still queued are dropped unserved. After it, no request starts the
 // thread again until the next Initialize. The caller holds no lock.
 void StopKeyGetter();
 
