@@ -547,8 +547,7 @@ void SendSpareAlerts(Translation& t, bool readsDisk, bool sendsRest) {
     const std::string address = AddressText(port, t.enclosureId, t.pd.slotNumber);
     const u32 status = sendHSAlerts(t.ctrlId, t.pd.deviceId, address.c_str(), t.First());
     if (!sendsRest || !portKnown) return;
-    if (status != 0)
-        SendSasADUpdates(AlertOn(t, port, SS_ALERT_DEDICATED_HOT_SPARE_DISABLED_ON_DISK));
+    if (status != 0) SendSasADUpdates(AlertOn(t, port, SS_ALERT_DISK_DEDICATED_HOT_SPARE_DISABLED));
     for (size_t i = 1; i < t.alerts.size(); ++i) {
         DeviceAlert request = AlertOn(t, port, t.alerts[i]);
         request.text = t.Text();
