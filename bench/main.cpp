@@ -26,14 +26,23 @@ constexpr int kManyRounds = 2'000;
 constexpr int kManyControllers = 16;
 
 // Short runs are taken at their best of a few, since other work on the machine slows some of them.
-constexpr int kRepeats = 5;
+// The two sizes of a growth take turns, so that both meet the same spells of load.
+constexpr int kCommandRepeats = 3;
+constexpr int kGrowthRepeats = 7;
+
+struct Growth {
+    Timed smaller;
+    Timed larger;
+};
 
 template <typename Measure>
-Timed Fastest(Measure measure) {
-    Timed fastest = measure();
-    for (int run = 1; run < kRepeats; ++run) {
-        const Timed next = measure();
-        if (next.wall < fastest.wall) fastest = next;
+Growth FastestOfEach(Measure measure, int smaller, int larger) {
+    Growth fastest{measure(smaller), measure(larger)};
+    for (int run = 1; run < kGrowthRepeats; ++run) {
+        const Timed small = measure(smaller);
+        const Timed large = measure(larger);
+        if (small.wall < fastest.smaller.wall) fastest.smaller = small;
+        if (large.wall < fastest.larger.wall) fastest.larger = large;
     }
     return fastest;
 }
@@ -63,7 +72,7 @@ void DiscoverOverhead(Rig& rig, Figures& figures) {
 
 void CommandOverhead(Rig& rig, Figures& figures) {
     CreateAndDelete command = CreateThenDelete(rig, kRequestLatency);
-    for (int run = 1; run < kRepeats; ++run) {
+    for (int run = 1; run < kCommandRepeats; ++run) {
         const CreateAndDelete next = CreateThenDelete(rig, kRequestLatency);
         const auto overhead = [](const CreateAndDelete& both) {
             return both.create.wall + both.remove.wall - both.create.inLibraries -
@@ -95,21 +104,26 @@ void RequestGrowth(Rig& rig, Figures& figures) {
 }
 
 void ControllerGrowth(Rig& rig, Figures& figures) {
-    const Timed one =
-        Fastest([&] { return FirstDiscover(rig, ControllersMachine(1), kNoLatency); });
-    const Timed many = Fastest(
-        [&] { return FirstDiscover(rig, ControllersMachine(kManyControllers), kNoLatency); });
-    figures.Ratio("controller_growth", Over(many.wall, one.wall));
-    figures.Absolute("discover_1_controller_seconds", one.wall);
-    figures.Absolute("discover_16_controllers_seconds", many.wall);
+    const Growth growth = FastestOfEach(
+        [&](int controllers) {
+            return FirstDiscover(rig, ControllersMachine(controllers), kNoLatency);
+        },
+        1, kManyControllers);
+    figures.Ratio("controller_growth", Over(growth.larger.wall, growth.smaller.wall));
+    figures.Absolute("discover_1_controller_seconds", growth.smaller.wall);
+    figures.Absolute("discover_16_controllers_seconds", growth.larger.wall);
+    figures.Absolute("discover_1_controller_cpu_seconds", growth.smaller.cpu);
+    figures.Absolute("discover_16_controllers_cpu_seconds", growth.larger.cpu);
 }
 
 void StormGrowth(Rig& rig, Figures& figures) {
-    const Timed few = Fastest([&] { return DrainStorm(rig, kFewEvents); });
-    const Timed many = Fastest([&] { return DrainStorm(rig, kManyEvents); });
-    figures.Ratio("storm_growth", Over(many.wall, few.wall));
-    figures.Absolute("storm_1000_events_seconds", few.wall);
-    figures.Absolute("storm_10000_events_seconds", many.wall);
+    const Growth growth =
+        FastestOfEach([&](int events) { return DrainStorm(rig, events); }, kFewEvents, kManyEvents);
+    figures.Ratio("storm_growth", Over(growth.larger.wall, growth.smaller.wall));
+    figures.Absolute("storm_1000_events_seconds", growth.smaller.wall);
+    figures.Absolute("storm_10000_events_seconds", growth.larger.wall);
+    figures.Absolute("storm_1000_events_cpu_seconds", growth.smaller.cpu);
+    figures.Absolute("storm_10000_events_cpu_seconds", growth.larger.cpu);
 }
 
 void MemoryGrowth(Rig& rig, Figures& figures) {

@@ -1,6 +1,7 @@
 #include "bench/measures.h"
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,14 +48,22 @@ void Monitor(Rig& rig) {
     rig.Forget();
 }
 
+Seconds ProcessorTime() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 template <typename Action>
 Timed Time(Action action) {
     const u64 requests = RequestsReceived();
     const std::chrono::nanoseconds inLibraries = TimeInRequests();
     const Duration uptime = Uptime();
+    const Seconds cpu = ProcessorTime();
     const steady_clock::time_point start = steady_clock::now();
     action();
     return {.wall = steady_clock::now() - start,
+            .cpu = ProcessorTime() - cpu,
             .inLibraries = TimeInRequests() - inLibraries,
             .onRigClock = Uptime() - uptime,
             .requests = RequestsReceived() - requests};

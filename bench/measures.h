@@ -14,6 +14,7 @@ using Seconds = std::chrono::duration<double>;
 // A stretch of real time, and the part of it that callers spent waiting in the five libraries.
 struct Timed {
     Seconds wall{};
+    Seconds cpu{};  // of all the process's threads: a busy machine delays a run, but adds little
     Seconds inLibraries{};
     Seconds onRigClock{};  // how far the rig's clock moved on, mostly for the plug-in's own waits
     u64 requests = 0;
