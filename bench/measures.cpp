@@ -31,7 +31,10 @@ constexpr u16 kEventDisks = 8;      // whose device ids are their slots
 
 // A disk event that raises one alert on the disk each time and rediscovers nothing.
 constexpr u32 kStormEvent = MR_EVT_PD_COMMAND_TIMEOUT;
-constexpr u32 kStormAlert = 0x965;
+constexpr u32 kStormAlert = SS_ALERT_ARRAY_DISK_COMMAND_TIMEOUT;
+
+// The rule of a create query that offers whole disks, as the tour asks.
+constexpr u32 kWholeDisks = 1;
 
 void Expect(bool holds, const std::string& what) {
     if (!holds) throw std::runtime_error(what);
@@ -76,7 +79,7 @@ Set Raid5Offer(Rig& rig) {
         if (disk.U64(SSPROP_STATE_U64) == SS_STATE_READY) free.push_back(std::move(disk));
     }
     const u32 count = static_cast<u32>(free.size());
-    const Set terms{{SSPROP_RULES_U32, 1}, {SSPROP_MEDIA_TYPE_U32, 1}};
+    const Set terms{{SSPROP_RULES_U32, kWholeDisks}, {SSPROP_MEDIA_TYPE_U32, SS_MEDIA_HDD}};
     Expect(rig.Send(mokcmds::Get_VD_Configs, {.param0 = free,
                                               .param1 = count,
                                               .param2 = terms,
