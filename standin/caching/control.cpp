@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -27,6 +28,11 @@ void SetCachingProduct(const CachingProduct& product) {
 std::vector<CachingCall> CachingCalls() {
     const std::lock_guard lock(mutex);
     return calls;
+}
+
+std::vector<CachingCall> TakeCachingCalls() {
+    const std::lock_guard lock(mutex);
+    return std::exchange(calls, {});
 }
 
 bool CachingLibraryLoaded() { return libraryLoaded; }

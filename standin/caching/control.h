@@ -32,8 +32,9 @@ void ResetCaching();
 
 void SetCachingProduct(const CachingProduct& product);
 
-// Oldest first.
+// Oldest first. Taking them empties the list.
 std::vector<CachingCall> CachingCalls();
+std::vector<CachingCall> TakeCachingCalls();
 
 // Whether the library with the entries is in the process.
 bool CachingLibraryLoaded();

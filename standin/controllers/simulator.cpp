@@ -20,6 +20,7 @@ struct Recording {
     std::vector<RecordedRequest> requests;
     u64 received = 0;
     u64 refused = 0;
+    std::chrono::nanoseconds answering{0};
 };
 
 std::optional<Duration> Tick();
@@ -117,10 +118,20 @@ void Alter(const Alterations& alterations, const Call& call, RecordedRequest& re
     Record(Locked(), request);
 }
 
+// Adds the real time that it lives to the time spent answering.
+class TimeAnswering {
+  public:
+    ~TimeAnswering() { Locked()->recording.answering += std::chrono::steady_clock::now() - start_; }
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 u32 ProcessRequest(Library library, SL_LIB_CMD_PARAM_T* request) {
     if (!request) return MFI_STAT_INVALID_PARAMETER;
+    const TimeAnswering timer;
     const Call call = Unwrap(library, *request);
     RecordedRequest described = Describe(call);
     Announce(call, described);
@@ -190,6 +201,7 @@ std::vector<RecordedRequest> TakeRequests() {
 void SetRecording(bool on) { Locked()->recording.on = on; }
 u64 RequestsReceived() { return Locked()->recording.received; }
 u64 RequestsRefused() { return Locked()->recording.refused; }
+std::chrono::nanoseconds TimeInRequests() { return Locked()->recording.answering; }
 
 void Refuse(const RequestMatch& match, u32 status, u32 times, u32 skip) {
     Locked()->interference.refusals.push_back({match, status, times, skip});

@@ -80,9 +80,12 @@ void Refuse(const RequestMatch& match, u32 status, u32 times = EVERY_TIME, u32 s
 // Refuses one request of any kind: the next for 1, the one after it for 2.
 void FailNthRequest(u32 nth, u32 status = MFI_STAT_INVALID_CMD);
 
-// Both count from LoadMachine.
+// All three count from LoadMachine.
 u64 RequestsReceived();
 u64 RequestsRefused();
+// Real time spent answering requests, latency and hooks included: the time that a caller waits in
+// the five libraries. Requests answered at once on several threads each count in full.
+std::chrono::nanoseconds TimeInRequests();
 
 struct Reply {
     const RecordedRequest& request;

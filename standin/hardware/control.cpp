@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "standin/controllers/simulator.h"
 #include "standin/hardware/queries.h"
@@ -31,6 +32,11 @@ void ResetHardware() {
 std::vector<HardwareCall> HardwareCalls() {
     const std::lock_guard lock(mutex);
     return calls;
+}
+
+std::vector<HardwareCall> TakeHardwareCalls() {
+    const std::lock_guard lock(mutex);
+    return std::exchange(calls, {});
 }
 
 void AlterHardwareReply(const std::string& entry, HardwareAlteration alter) {

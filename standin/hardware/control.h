@@ -47,8 +47,9 @@ struct HardwareReply {
 // No calls and no alterations.
 void ResetHardware();
 
-// Oldest first.
+// Oldest first. Taking them empties the list.
 std::vector<HardwareCall> HardwareCalls();
+std::vector<HardwareCall> TakeHardwareCalls();
 
 // Both hold for every later call of the entry. The function runs outside any lock.
 using HardwareAlteration = std::function<void(const HardwareCall&, HardwareReply&)>;

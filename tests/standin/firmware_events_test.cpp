@@ -124,6 +124,22 @@ TEST_F(FirmwareEvents, SequenceNumbersGoOnAfterAClearAndARestartOfTheLibrary) {
     EXPECT_THAT(Codes(), ElementsAre(MR_EVT_CTRL_LOG_CLEARED, MR_EVT_CTRL_PR_DONE));
 }
 
+TEST_F(FirmwareEvents, AFullLogDropsItsOldestEventForEachNewOne) {
+    WithController(0, [](Controller& controller) {
+        controller = ParseMachineText(R"({"controllers": [{"log": {"startAfter": 500,
+            "capacity": 2, "events": [{"code": 101}, {"code": 102}]}}]})")
+                         .controllers[0];
+    });
+    EmitEvent(0, MakeEvent(103, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, ""));
+    const MR_EVT_LOG_INFO info = SequenceInfo();
+    EXPECT_EQ(info.oldestSeqNum, 502u);
+    EXPECT_EQ(info.newestSeqNum, 503u);
+
+    Register(501);
+    WaitUntilIdle();
+    EXPECT_THAT(Codes(), ElementsAre(102, 103));
+}
+
 MR_ARRAY_MEMBER Member(u16 deviceId) { return {{deviceId, 1}, MR_PD_STATE_ONLINE, {32, 0}}; }
 
 // A mirror of drives 0 and 1 as target 0, over 1000 blocks of each.

@@ -55,6 +55,7 @@ TEST(MachineDescription, AnErrorNamesItsPlace) {
         {R"({"drives": [{}], "foreign": [{"spares": [0]}, {"spares": [0]}]})",
          ".foreign[1]: drive 0 is not free"},
         {R"({"foreign": [{"stale": [0]}]})", ".foreign[0].stale[0]: not one of its members"},
+        {R"({"log": {"capacity": 0}})", ".log.capacity: a log keeps at least one event"},
     };
     for (const auto& row : cases) {
         EXPECT_THAT([&] { Described(row.first); },
@@ -233,6 +234,17 @@ TEST_F(SimulatorTest, InterferenceMeetsOnlyTheRequestsThatItNames) {
     std::vector<u32> statuses;
     for (const RecordedRequest& request : TakeRequests()) statuses.push_back(request.status);
     EXPECT_THAT(statuses, ElementsAre(99, 77, 0, 88, 0));
+}
+
+TEST_F(SimulatorTest, TheTimeInRequestsCountsTheirLatencyAndStartsAgainWithTheMachine) {
+    constexpr std::chrono::milliseconds kLatency{5};
+    SetLatency(kLatency);
+    const std::chrono::nanoseconds before = TimeInRequests();
+    AskAboutDrive(0);
+    AskAboutDrive(1);
+    EXPECT_GE(TimeInRequests() - before, 2 * kLatency);
+    LoadMachine({});
+    EXPECT_EQ(TimeInRequests(), std::chrono::nanoseconds(0));
 }
 
 class SimulatedEvents : public SimulatorTest {

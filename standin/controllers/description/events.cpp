@@ -65,6 +65,10 @@ void ReadEventLog(JsonObject& object, Controller& controller) {
         log.Read("startAfter", info.newestSeqNum);
         log.Read("clearSeqNum", info.clearSeqNum);
         log.Read("shutdownSeqNum", info.shutdownSeqNum);
+        if (const auto capacity = log.Find("capacity")) {
+            if (capacity->As<u32>() == 0) capacity->Fail("a log keeps at least one event");
+            controller.log.capacity = capacity->As<u32>();
+        }
         for (const JsonValue& item : log.Items("events")) {
             Repeat(item, [&](JsonObject& event, u32) { LogEvent(controller, ReadEvent(event)); });
         }

@@ -76,6 +76,9 @@ u32 LogEvent(Controller& controller, MR_EVT_DETAIL event) {
     EventLog& log = controller.log;
     event.seqNum = ++log.info.newestSeqNum;
     log.events.push_back(event);
+    if (log.capacity && log.events.size() > *log.capacity) {
+        log.events.erase(log.events.begin(), log.events.end() - *log.capacity);
+    }
     log.info.oldestSeqNum = log.events.front().seqNum;
     return event.seqNum;
 }

@@ -62,6 +62,8 @@ struct LockKey {
 struct EventLog {
     MR_EVT_LOG_INFO info{};
     std::vector<MR_EVT_DETAIL> events;  // since the last clear, oldest first
+    // As in firmware, a full log drops its oldest event for each new one. Without it, all stay.
+    std::optional<u32> capacity;
 };
 
 // What the firmware does in the background, a step at a time as the clock goes on.

@@ -1,6 +1,10 @@
 // The settings file. It is read afresh for every call, so that edits to it are always seen.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 // Debian keeps the template bodies behind the first of these; the second spares us ICU.
 #define SI_IMPLEMENTATION
@@ -17,13 +21,28 @@ namespace {
 
 std::mutex fileMutex;
 
+constexpr mode_t kNewFileMode = 0666;  // as the umask allows
+
+// In place, and cut to its new length only afterwards: emptying the file first would free its
+// block, and where the file system discards freed blocks every write would wait for the disk.
+bool Overwrite(const std::string& file, const std::string& text) {
+    const int descriptor = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
+    if (descriptor < 0) return false;
+    const auto length = static_cast<ssize_t>(text.size());
+    const bool written = pwrite(descriptor, text.data(), text.size(), 0) == length &&
+                         ftruncate(descriptor, length) == 0;
+    return close(descriptor) == 0 && written;
+}
+
 bool Write(const char* section, const char* key, const char* value) {
     const std::string file = SettingsFile();
     const std::lock_guard lock(fileMutex);
     CSimpleIniA ini;
     ini.SetSpaces(false);
     ini.LoadFile(file.c_str());  // the first write creates it
-    return ini.SetValue(section, key, value) >= 0 && ini.SaveFile(file.c_str(), false) >= 0;
+    std::string text;
+    return ini.SetValue(section, key, value) >= 0 && ini.Save(text, false) >= 0 &&
+           Overwrite(file, text);
 }
 
 }  // namespace
