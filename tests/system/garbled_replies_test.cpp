@@ -1,0 +1,176 @@
+// The example scenarios, played while the controllers, the drives and the management controller
+// answer with spoiled bytes and the controllers log events of random content. Commands may fail;
+// the sanitizers see to the memory, a watchdog to a run that never ends, and the rig to what is
+// left behind.
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "standin/hardware/control.h"
+#include "standin/runner/scenario.h"
+#include "tests/support/plugin_test.h"
+#include "tests/system/garbling.h"
+
+namespace standin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs of each scenario, and how often a reply is spoiled in them, one run after another.
+constexpr u32 kRunsPerScenario = 6;
+constexpr u32 kSpoilOdds[] = {2, 6, 24};
+constexpr u32 kEventsAfterEachStep = 2;
+constexpr u32 kNoEventOdds = 3;
+constexpr auto kRunLimit = 60s;
+constexpr u32 kMostUntouched = 2000;
+
+// The largest event code that firmware logs, with some room above it.
+constexpr u32 kEventCodes = 640;
+
+// Mostly a kind of argument that the plug-in reads, about a device or drive that may be there.
+constexpr u8 kArgumentKinds[] = {
+    MR_EVT_ARGS_NONE,      MR_EVT_ARGS_CDB_SENSE,   MR_EVT_ARGS_LD,         MR_EVT_ARGS_LD_COUNT,
+    MR_EVT_ARGS_LD_LBA,    MR_EVT_ARGS_LD_OWNER,    MR_EVT_ARGS_LD_LBA_PD_LBA,
+    MR_EVT_ARGS_LD_PROG,   MR_EVT_ARGS_LD_STATE,    MR_EVT_ARGS_LD_STRIP,   MR_EVT_ARGS_PD,
+    MR_EVT_ARGS_PD_ERR,    MR_EVT_ARGS_PD_LBA,      MR_EVT_ARGS_PD_LBA_LD,  MR_EVT_ARGS_PD_PROG,
+    MR_EVT_ARGS_PD_STATE,  MR_EVT_ARGS_STR,         MR_EVT_ARGS_LD_PROP,    MR_EVT_ARGS_PD_SPARE,
+    MR_EVT_ARGS_PD_INDEX,  MR_EVT_ARGS_PD_LBA_LBA,  MR_EVT_ARGS_PD_MISSING, MR_EVT_ARGS_PD_PD,
+    MR_EVT_ARGS_PD_POWER_STATE,
+};
+constexpr u16 kFewIds = 24;
+// Where the arguments' records keep a device id or a target id.
+constexpr std::size_t kIdOffsets[] = {0, 4, 8, 12, 16};
+
+const Report kSilent{
+    .narration = [](const std::string&) {},
+    .action = [](const std::string&) {},
+    .command = [](u32, u32) {},
+    .output = [](u32) {},
+    .notification = [](const Notification&) {},
+    .store = [](const std::vector<TreeNode>&, bool) {},
+    .request = [](const RecordedRequest&) {},
+};
+
+// Alterations run on whichever thread asked, so they share the engine under a lock. The first
+// replies of a run are left whole, so that some runs get far before anything goes wrong.
+struct SharedGarbler {
+    SharedGarbler(u64 seed, u32 spoilOdds)
+        : garbler(seed), odds(spoilOdds), untouched(garbler.Below(kMostUntouched)) {}
+
+    // Whether the next reply is to be spoiled.
+    bool Due() { return untouched == 0 ? garbler.Chance(odds) : (--untouched, false); }
+
+    std::mutex mutex;
+    Garbler garbler;
+    u32 odds;
+    u32 untouched;
+};
+
+// What a request sent is not a reply, except the head of a pass-through, which the drive's
+// answer fills in.
+bool IsAnswer(const RecordedRequest& request) {
+    return request.sent.empty() || request.record.cmdType == SL_PASSTHRU_CMD_TYPE;
+}
+
+// Its reply comes without a length, so it is always as long as was asked.
+constexpr std::string_view kReplyWithoutLength = "ZQHIPMOEMGetSystemLockDown";
+
+void SpoilReplies(const std::shared_ptr<SharedGarbler>& shared) {
+    AlterReply({}, [shared](Reply& reply) {
+        const std::lock_guard lock(shared->mutex);
+        if (IsAnswer(reply.request) && shared->Due()) {
+            shared->garbler.Spoil(reply.data);
+        }
+    });
+    AlterHardwareReply(EVERY_ENTRY, [shared](const HardwareCall& call, HardwareReply& reply) {
+        const std::lock_guard lock(shared->mutex);
+        Garbler& garbler = shared->garbler;
+        if (!shared->Due()) return;
+        if (garbler.Chance(4)) {
+            reply.bytes.reset();  // a NULL answer that claims success
+        } else if (reply.bytes && call.entry == kReplyWithoutLength) {
+            garbler.Spoil(*reply.bytes);
+        } else if (reply.bytes) {
+            reply.bytes = garbler.Reshape(*reply.bytes);
+        }
+        if (garbler.Chance(4)) reply.offset = static_cast<u16>(garbler.Below(0x10000));
+    });
+}
+
+MR_EVT_DETAIL RandomEvent(Garbler& garbler) {
+    MR_EVT_DETAIL event{};
+    auto* bytes = reinterpret_cast<u8*>(&event);
+    for (std::size_t i = 0; i < sizeof event; ++i) bytes[i] = garbler.Byte();
+    event.code = garbler.Below(kEventCodes);
+    if (!garbler.Chance(4)) event.argType = kArgumentKinds[garbler.Below(std::size(kArgumentKinds))];
+    for (const std::size_t offset : kIdOffsets) {
+        const auto id = static_cast<u16>(garbler.Below(kFewIds));
+        if (garbler.Chance(2)) std::memcpy(event.args.bytes + offset, &id, sizeof id);
+    }
+    const std::string text = garbler.UnendedText(sizeof event.description);
+    std::ranges::copy(text, event.description);
+    return event;
+}
+
+class GarbledReplies : public PluginTest, public testing::WithParamInterface<const char*> {
+  protected:
+    void Play(const Scenario& scenario, u64 seed, u32 odds) {
+        rig.Load(scenario.machine, {.settings = scenario.settings, .log = DebugLog::Off});
+        const auto shared = std::make_shared<SharedGarbler>(seed, odds);
+        SpoilReplies(shared);
+
+        Stage stage{rig, {}};
+        for (const Step& step : scenario.steps) {
+            try {
+                step(stage, kSilent);
+            } catch (const std::exception&) {
+                // A refused command or a missing object; the run goes on.
+            }
+            rig.WaitUntilIdle();
+            Receive(stage);
+            EmitEvents(scenario.machine, *shared);
+        }
+        rig.Stop();
+        EXPECT_EQ(rig.Leftovers(), "");
+    }
+
+    void Receive(Stage& stage) {
+        for (const Notification& next : rig.TakeNotifications()) {
+            for (const Set& result : next.Results()) stage.offered.push_back(result);
+        }
+    }
+
+    void EmitEvents(const Machine& machine, SharedGarbler& shared) {
+        for (u32 n = 0; n < kEventsAfterEachStep; ++n) {
+            MR_EVT_DETAIL event;
+            std::size_t controller = 0;
+            {
+                const std::lock_guard lock(shared.mutex);
+                if (shared.garbler.Chance(kNoEventOdds)) continue;
+                event = RandomEvent(shared.garbler);
+                controller = shared.garbler.Below(static_cast<u32>(machine.controllers.size()));
+            }
+            rig.controller(controller).Emit(event);
+        }
+    }
+};
+
+TEST_P(GarbledReplies, NeitherHurtNorHang) {
+    const Scenario scenario = ReadScenario(ExamplePath(GetParam()));
+    for (u32 run = 0; run < kRunsPerScenario; ++run) {
+        const u32 odds = kSpoilOdds[run % std::size(kSpoilOdds)];
+        const std::string name = std::string(GetParam()) + " with seed " + std::to_string(run) +
+                                 ", one reply in " + std::to_string(odds) + " spoiled";
+        SCOPED_TRACE(name);
+        const Watchdog watchdog(kRunLimit, name);
+        Play(scenario, run, odds);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenario, GarbledReplies,
+                         testing::Values("tour.json", "secure-controller.json", "key-server.json",
+                                         "foreign-import.json"));
+
+}  // namespace
+}  // namespace standin
