@@ -42,6 +42,20 @@ constexpr u16 kFewIds = 24;
 // Where the arguments' records keep a device id or a target id.
 constexpr std::size_t kIdOffsets[] = {0, 4, 8, 12, 16};
 
+// Every key of the plug-in's own, so that the settings are not taken for a first start's and the
+// events logged before the monitors start are read back from the controller. A long backlog is
+// fetched in one read rather than delivered.
+constexpr u32 kBacklog = 160;
+const std::vector<SettingEntry> kReplayingSettings = {
+    {"sasmok", "TerminateCommandCompleteTimeout", "10"},
+    {"sasmok", "VDtoOSCorrelationTimeout", "30"},
+    {"sasmok", "BtmDelayTime", "5"},
+    {"sasmok", "SmartIRPollInterval", "600"},
+    {"sasmok", "SmartIRRemindInterval", "86400"},
+    {"sasmok", "ReportAlertsOnStart", "On"},
+    {"sasmok", "ReportStartUpEvents", "On"},
+};
+
 const Report kSilent{
     .narration = [](const std::string&) {},
     .action = [](const std::string&) {},
@@ -115,9 +129,14 @@ MR_EVT_DETAIL RandomEvent(Garbler& garbler) {
 
 class GarbledReplies : public PluginTest, public testing::WithParamInterface<const char*> {
   protected:
-    void Play(const Scenario& scenario, u64 seed, u32 odds) {
-        rig.Load(scenario.machine, {.settings = scenario.settings, .log = DebugLog::Off});
+    void Play(const Scenario& scenario, u64 seed, u32 odds, bool replaying) {
+        std::vector<SettingEntry> settings = scenario.settings;
+        if (replaying) {
+            settings.insert(settings.end(), kReplayingSettings.begin(), kReplayingSettings.end());
+        }
+        rig.Load(scenario.machine, {.settings = settings, .log = DebugLog::Off});
         const auto shared = std::make_shared<SharedGarbler>(seed, odds);
+        if (replaying) LogBacklog(scenario.machine, *shared);
         SpoilReplies(shared);
 
         Stage stage{rig, {}};
@@ -141,6 +160,14 @@ class GarbledReplies : public PluginTest, public testing::WithParamInterface<con
         }
     }
 
+    void LogBacklog(const Machine& machine, SharedGarbler& shared) {
+        for (std::size_t controller = 0; controller < machine.controllers.size(); ++controller) {
+            for (u32 n = 0; n < kBacklog; ++n) {
+                EmitEvent(rig.controller(controller).id(), RandomEvent(shared.garbler));
+            }
+        }
+    }
+
     void EmitEvents(const Machine& machine, SharedGarbler& shared) {
         for (u32 n = 0; n < kEventsAfterEachStep; ++n) {
             MR_EVT_DETAIL event;
@@ -161,10 +188,11 @@ TEST_P(GarbledReplies, NeitherHurtNorHang) {
     for (u32 run = 0; run < kRunsPerScenario; ++run) {
         const u32 odds = kSpoilOdds[run % std::size(kSpoilOdds)];
         const std::string name = std::string(GetParam()) + " with seed " + std::to_string(run) +
-                                 ", one reply in " + std::to_string(odds) + " spoiled";
+                                 ", one reply in " + std::to_string(odds) + " spoiled" +
+                                 (run % 2 == 1 ? ", past events read back" : "");
         SCOPED_TRACE(name);
         const Watchdog watchdog(kRunLimit, name);
-        Play(scenario, run, odds);
+        Play(scenario, run, odds, run % 2 == 1);
     }
 }
 
