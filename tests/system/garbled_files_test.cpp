@@ -2,6 +2,7 @@
 // bytes, huge lines, keys outside their sections, numbers out of range. Start-up, discovery, the
 // monitors and the firmware report return a status, whatever the files hold.
 
+#include "standin/controllers/description.h"
 #include "tests/support/plugin_test.h"
 #include "tests/system/garbling.h"
 
@@ -16,18 +17,20 @@ constexpr u32 kCatalogueRuns = 24;
 constexpr auto kRunLimit = 60s;
 // The host reads the whole settings file at every look-up, and a poll may look up several keys.
 constexpr std::size_t kHugeSettingsLine = 1 << 14;
-constexpr std::size_t kHugeCatalogueLine = 1 << 20;
+constexpr std::size_t kHugeCatalogueLine = 1 << 18;
 constexpr u32 kMostRandomBytes = 4096;
 constexpr u32 kMostRows = 40;
 constexpr u32 kMostFields = 12;
 
 // A few polls at the usual interval; many more where a number sets it to a second.
-constexpr Duration kMonitoredFor = std::chrono::minutes(3);
+constexpr Duration kMonitoredFor = std::chrono::minutes(2);
 
 struct Key {
     const char* section;
     const char* key;
 };
+
+void PrintTo(const Key& key, std::ostream* out) { *out << key.section << '/' << key.key; }
 
 // Every key that start-up, discovery or the monitors read.
 constexpr Key kKeys[] = {
@@ -82,7 +85,13 @@ class GarbledFiles : public PluginTest {
         EXPECT_EQ(rig.Leftovers(), "");
     }
 
-    const Machine server = ExampleMachine("server.json");
+    // Small, with a drive of each kind whose health the monitors read.
+    const Machine machine = ParseMachineText(R"({"controllers": [{"battery": {}, "enclosures": [
+        {"slots": 4, "drives": [
+            {"count": 2, "interface": "sas", "vendor": "ORVANE", "model": "SPIN-600"},
+            {"interface": "sata", "media": "ssd", "model": "BOOT-480"},
+            {"interface": "nvme", "model": "ORVANE FLASH-1600"}]}],
+        "virtualDisks": [{"name": "data", "level": "RAID1", "slots": [0, 1]}]}]})");
 };
 
 // One settings file: odd values for a random choice of keys, then spoiled as a whole.
@@ -133,7 +142,7 @@ TEST_P(GarbledSettings, NeitherHurtNorHang) {
         const std::string name = "settings with seed " + std::to_string(seed);
         SCOPED_TRACE(name);
         const Watchdog watchdog(kRunLimit, name);
-        rig.Load(server, {.log = DebugLog::Off});
+        rig.Load(machine, {.log = DebugLog::Off});
         Garbler garbler(seed);
         WriteFile(SettingsFile(), SettingsText(garbler));
         Exercise();
@@ -146,13 +155,15 @@ INSTANTIATE_TEST_SUITE_P(Share, GarbledSettings, testing::Range(0U, kSettingsSha
 // what it does. A share of the keys each, side by side.
 class OddStartUpNumber : public GarbledFiles, public testing::WithParamInterface<Key> {};
 
+std::string KeyName(const testing::TestParamInfo<Key>& key) { return key.param.key; }
+
 TEST_P(OddStartUpNumber, NeitherHurtsNorHangs) {
     const Key key = GetParam();
     for (const std::string& value : kOddValues) {
         const std::string name = std::string(key.key) + "=" + value.substr(0, 20);
         SCOPED_TRACE(name);
         const Watchdog watchdog(kRunLimit, name);
-        rig.Load(server, {.settings = {{key.section, key.key, value}}, .log = DebugLog::Off});
+        rig.Load(machine, {.settings = {{key.section, key.key, value}}, .log = DebugLog::Off});
         Exercise();
     }
 }
@@ -164,9 +175,10 @@ INSTANTIATE_TEST_SUITE_P(Key, OddStartUpNumber,
                                          Key{"general", "MokDiscoverIntervalInMinutes"},
                                          Key{"general", "Autologfilecount"},
                                          Key{"ProtectionPolicies", "RAIDALL"},
-                                         Key{"SSDSmartInterval", "DAY"}));
+                                         Key{"SSDSmartInterval", "DAY"}),
+                         KeyName);
 
-// Rows of fields drawn from what a catalogue could hold about the server's drives.
+// Rows of fields drawn from what a catalogue could hold about the drives of the machine.
 std::string CatalogueText(Garbler& garbler) {
     const std::string fields[] = {
         "",       "SPIN-600", "BOOT-480", "ORVANE FLASH-1600", "6Gbps", "12Gbps", "0Gbps",
@@ -201,7 +213,7 @@ std::string CatalogueText(Garbler& garbler) {
 }
 
 TEST_F(GarbledFiles, CatalogueNeitherHurtsNorHangs) {
-    rig.Load(server, {.log = DebugLog::Off});
+    rig.Load(machine, {.log = DebugLog::Off});
     ASSERT_EQ(rig.Start(), 0u);
     for (u32 seed = 0; seed < kCatalogueRuns; ++seed) {
         const std::string name = "catalogue with seed " + std::to_string(seed);

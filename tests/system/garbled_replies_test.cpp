@@ -3,9 +3,12 @@
 // the sanitizers see to the memory, a watchdog to a run that never ends, and the rig to what is
 // left behind.
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "standin/hardware/control.h"
 #include "standin/runner/scenario.h"
@@ -17,8 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs of each scenario, and how often a reply is spoiled in them, one run after another.
+// Runs of each scenario, and how often a reply is spoiled in them, one run after another. Each
+// odds is played with and without a backlog. The runs are dealt into shares, to run side by side.
 constexpr u32 kRunsPerScenario = 6;
+constexpr u32 kShares = 2;
 constexpr u32 kSpoilOdds[] = {2, 6, 24};
 constexpr u32 kEventsAfterEachStep = 2;
 constexpr u32 kNoEventOdds = 3;
@@ -127,7 +132,8 @@ MR_EVT_DETAIL RandomEvent(Garbler& garbler) {
     return event;
 }
 
-class GarbledReplies : public PluginTest, public testing::WithParamInterface<const char*> {
+class GarbledReplies : public PluginTest,
+                       public testing::WithParamInterface<std::tuple<const char*, u32>> {
   protected:
     void Play(const Scenario& scenario, u64 seed, u32 odds, bool replaying) {
         std::vector<SettingEntry> settings = scenario.settings;
@@ -183,22 +189,33 @@ class GarbledReplies : public PluginTest, public testing::WithParamInterface<con
     }
 };
 
+// "tour_json_1"
+std::string ShareName(const testing::TestParamInfo<GarbledReplies::ParamType>& share) {
+    std::string name = std::get<0>(share.param) + ('_' + std::to_string(std::get<1>(share.param)));
+    std::ranges::replace_if(name, [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
 TEST_P(GarbledReplies, NeitherHurtNorHang) {
-    const Scenario scenario = ReadScenario(ExamplePath(GetParam()));
-    for (u32 run = 0; run < kRunsPerScenario; ++run) {
+    const auto [file, share] = GetParam();
+    const Scenario scenario = ReadScenario(ExamplePath(file));
+    for (u32 run = share; run < kRunsPerScenario; run += kShares) {
         const u32 odds = kSpoilOdds[run % std::size(kSpoilOdds)];
-        const std::string name = std::string(GetParam()) + " with seed " + std::to_string(run) +
+        const bool replaying = run / std::size(kSpoilOdds) % 2 == 1;
+        const std::string name = std::string(file) + " with seed " + std::to_string(run) +
                                  ", one reply in " + std::to_string(odds) + " spoiled" +
-                                 (run % 2 == 1 ? ", past events read back" : "");
+                                 (replaying ? ", past events read back" : "");
         SCOPED_TRACE(name);
         const Watchdog watchdog(kRunLimit, name);
-        Play(scenario, run, odds, run % 2 == 1);
+        Play(scenario, run, odds, replaying);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenario, GarbledReplies,
-                         testing::Values("tour.json", "secure-controller.json", "key-server.json",
-                                         "foreign-import.json"));
+                         testing::Combine(testing::Values("tour.json", "secure-controller.json",
+                                                          "key-server.json", "foreign-import.json"),
+                                          testing::Range(0U, kShares)),
+                         ShareName);
 
 }  // namespace
 }  // namespace standin
