@@ -21,6 +21,7 @@ constexpr std::size_t kHugeCatalogueLine = 1 << 18;
 constexpr u32 kMostRandomBytes = 4096;
 constexpr u32 kMostRows = 40;
 constexpr u32 kMostFields = 12;
+constexpr u32 kLongField = 300;
 
 // A few polls at the usual interval; many more where a number sets it to a second.
 constexpr Duration kMonitoredFor = std::chrono::minutes(2);
@@ -64,13 +65,35 @@ constexpr Key kKeys[] = {
     {"SSDSmartInterval", "DAY"},
 };
 
+// Longer than any value that the plug-in makes room for.
+constexpr char kLongNumber[] =
+    "1234567890123456789012345678901234567890123456789012345678901234567890123456789";
+
 // Values that a number is read from, at and beyond every edge.
-const std::string kOddValues[] = {
-    "0", "1", "-1", "2147483647", "2147483648", "4294967295", "4294967296",
-    "-2147483649", "99999999999999999999999", "0x", "0xFFFF", "0x10000", "", ",", ",,,",
-    "1,", ",1", "-5,-5", "4294967295,4294967295", "On", "off", "install", "abc",
-    std::string(200, '9'),
-};
+constexpr const char* kOddValues[] = {"0",
+                                      "1",
+                                      "-1",
+                                      "2147483647",
+                                      "2147483648",
+                                      "4294967295",
+                                      "4294967296",
+                                      "-2147483649",
+                                      "99999999999999999999999",
+                                      "0x",
+                                      "0xFFFF",
+                                      "0x10000",
+                                      "",
+                                      ",",
+                                      ",,,",
+                                      "1,",
+                                      ",1",
+                                      "-5,-5",
+                                      "4294967295,4294967295",
+                                      "On",
+                                      "off",
+                                      "install",
+                                      "abc",
+                                      kLongNumber};
 
 class GarbledFiles : public PluginTest {
   protected:
@@ -105,22 +128,20 @@ std::string SettingsText(Garbler& garbler) {
             section = key.section;
             text += "[" + std::string(section) + "]\n";
         }
-        const std::string& value = kOddValues[garbler.Below(std::size(kOddValues))];
-        text += std::string(key.key) + "=" + value + "\n";
+        text +=
+            std::string(key.key) + "=" + kOddValues[garbler.Below(std::size(kOddValues))] + "\n";
     }
     switch (garbler.Below(6)) {
-        case 0:
-            text.resize(garbler.Below(static_cast<u32>(text.size() + 1)));
-            break;
-        case 1:
-            text += "[sasmok]\n" + garbler.UnendedText(kHugeSettingsLine) + "\n";
-            break;
+        case 0: text.resize(garbler.Below(static_cast<u32>(text.size() + 1))); break;
+        case 1: text += "[sasmok]\n" + garbler.UnendedText(kHugeSettingsLine) + "\n"; break;
         case 2:
-            text += "[general]\nMokDiscoverIntervalInMinutes=" +
-                    garbler.UnendedText(kHugeSettingsLine);
+            text +=
+                "[general]\nMokDiscoverIntervalInMinutes=" + garbler.UnendedText(kHugeSettingsLine);
             break;
         case 3:
-            for (u32 n = garbler.Below(kMostRandomBytes); n > 0; --n) text += static_cast<char>(garbler.Byte());
+            for (u32 n = garbler.Below(kMostRandomBytes); n > 0; --n) {
+                text += static_cast<char>(garbler.Byte());
+            }
             break;
         case 4: {
             std::vector<u8> bytes(text.begin(), text.end());
@@ -128,8 +149,7 @@ std::string SettingsText(Garbler& garbler) {
             text.assign(bytes.begin(), bytes.end());
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return text;
 }
@@ -159,8 +179,8 @@ std::string KeyName(const testing::TestParamInfo<Key>& key) { return key.param.k
 
 TEST_P(OddStartUpNumber, NeitherHurtsNorHangs) {
     const Key key = GetParam();
-    for (const std::string& value : kOddValues) {
-        const std::string name = std::string(key.key) + "=" + value.substr(0, 20);
+    for (const char* value : kOddValues) {
+        const std::string name = std::string(key.key) + "=" + std::string(value).substr(0, 20);
         SCOPED_TRACE(name);
         const Watchdog watchdog(kRunLimit, name);
         rig.Load(machine, {.settings = {{key.section, key.key, value}}, .log = DebugLog::Off});
@@ -168,46 +188,42 @@ TEST_P(OddStartUpNumber, NeitherHurtsNorHangs) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Key, OddStartUpNumber,
-                         testing::Values(Key{"sasmok", "SmartIRPollInterval"},
-                                         Key{"sasmok", "SmartIRRemindInterval"},
-                                         Key{"sasmok", "BtmDelayTime"},
-                                         Key{"general", "MokDiscoverIntervalInMinutes"},
-                                         Key{"general", "Autologfilecount"},
-                                         Key{"ProtectionPolicies", "RAIDALL"},
-                                         Key{"SSDSmartInterval", "DAY"}),
-                         KeyName);
+INSTANTIATE_TEST_SUITE_P(
+    Key, OddStartUpNumber,
+    testing::Values(Key{"sasmok", "SmartIRPollInterval"}, Key{"sasmok", "SmartIRRemindInterval"},
+                    Key{"sasmok", "BtmDelayTime"}, Key{"general", "MokDiscoverIntervalInMinutes"},
+                    Key{"general", "Autologfilecount"}, Key{"ProtectionPolicies", "RAIDALL"},
+                    Key{"SSDSmartInterval", "DAY"}),
+    KeyName);
 
 // Rows of fields drawn from what a catalogue could hold about the drives of the machine.
 std::string CatalogueText(Garbler& garbler) {
-    const std::string fields[] = {
-        "",       "SPIN-600", "BOOT-480", "ORVANE FLASH-1600", "6Gbps", "12Gbps", "0Gbps",
-        "B002",   "1.B002",   ".",        "...",               "\r",    "Yes",    "\xFF\xFE",
-        garbler.UnendedText(1 + garbler.Below(300)),
+    constexpr const char* kFields[] = {
+        "",       "SPIN-600", "BOOT-480", "ORVANE FLASH-1600",
+        "6Gbps",  "12Gbps",   "0Gbps",    "B002",
+        "1.B002", ".",        "...",      "\r",
+        "Yes",    "\xFF\xFE",
     };
     std::string text;
     for (u32 row = garbler.Below(kMostRows); row > 0; --row) {
         for (u32 field = garbler.Below(kMostFields); field > 0; --field) {
-            text += fields[garbler.Below(std::size(fields))];
+            const u32 pick = garbler.Below(std::size(kFields) + 1);
+            text += pick < std::size(kFields) ? kFields[pick]
+                                              : garbler.UnendedText(1 + garbler.Below(kLongField));
             if (field > 1) text += ',';
         }
         text += '\n';
     }
     switch (garbler.Below(5)) {
-        case 0:
-            text.resize(garbler.Below(static_cast<u32>(text.size() + 1)));
-            break;
-        case 1:
-            text += garbler.UnendedText(kHugeCatalogueLine);
-            break;
-        case 2:
-            text += std::string(kHugeCatalogueLine, ',');
-            break;
+        case 0: text.resize(garbler.Below(static_cast<u32>(text.size() + 1))); break;
+        case 1: text += garbler.UnendedText(kHugeCatalogueLine); break;
+        case 2: text += std::string(kHugeCatalogueLine, ','); break;
         case 3:
-            for (u32 n = garbler.Below(kMostRandomBytes); n > 0; --n) text += static_cast<char>(garbler.Byte());
+            for (u32 n = garbler.Below(kMostRandomBytes); n > 0; --n) {
+                text += static_cast<char>(garbler.Byte());
+            }
             break;
-        default:
-            break;
+        default: break;
     }
     return text;
 }

@@ -35,13 +35,14 @@ constexpr u32 kEventCodes = 640;
 
 // Mostly a kind of argument that the plug-in reads, about a device or drive that may be there.
 constexpr u8 kArgumentKinds[] = {
-    MR_EVT_ARGS_NONE,      MR_EVT_ARGS_CDB_SENSE,   MR_EVT_ARGS_LD,         MR_EVT_ARGS_LD_COUNT,
-    MR_EVT_ARGS_LD_LBA,    MR_EVT_ARGS_LD_OWNER,    MR_EVT_ARGS_LD_LBA_PD_LBA,
-    MR_EVT_ARGS_LD_PROG,   MR_EVT_ARGS_LD_STATE,    MR_EVT_ARGS_LD_STRIP,   MR_EVT_ARGS_PD,
-    MR_EVT_ARGS_PD_ERR,    MR_EVT_ARGS_PD_LBA,      MR_EVT_ARGS_PD_LBA_LD,  MR_EVT_ARGS_PD_PROG,
-    MR_EVT_ARGS_PD_STATE,  MR_EVT_ARGS_STR,         MR_EVT_ARGS_LD_PROP,    MR_EVT_ARGS_PD_SPARE,
-    MR_EVT_ARGS_PD_INDEX,  MR_EVT_ARGS_PD_LBA_LBA,  MR_EVT_ARGS_PD_MISSING, MR_EVT_ARGS_PD_PD,
-    MR_EVT_ARGS_PD_POWER_STATE,
+    MR_EVT_ARGS_NONE,          MR_EVT_ARGS_CDB_SENSE, MR_EVT_ARGS_LD,
+    MR_EVT_ARGS_LD_COUNT,      MR_EVT_ARGS_LD_LBA,    MR_EVT_ARGS_LD_OWNER,
+    MR_EVT_ARGS_LD_LBA_PD_LBA, MR_EVT_ARGS_LD_PROG,   MR_EVT_ARGS_LD_STATE,
+    MR_EVT_ARGS_LD_STRIP,      MR_EVT_ARGS_PD,        MR_EVT_ARGS_PD_ERR,
+    MR_EVT_ARGS_PD_LBA,        MR_EVT_ARGS_PD_LBA_LD, MR_EVT_ARGS_PD_PROG,
+    MR_EVT_ARGS_PD_STATE,      MR_EVT_ARGS_STR,       MR_EVT_ARGS_LD_PROP,
+    MR_EVT_ARGS_PD_SPARE,      MR_EVT_ARGS_PD_INDEX,  MR_EVT_ARGS_PD_LBA_LBA,
+    MR_EVT_ARGS_PD_MISSING,    MR_EVT_ARGS_PD_PD,     MR_EVT_ARGS_PD_POWER_STATE,
 };
 constexpr u16 kFewIds = 24;
 // Where the arguments' records keep a device id or a target id.
@@ -86,7 +87,7 @@ struct SharedGarbler {
     u32 untouched;
 };
 
-// What a request sent is not a reply, except the head of a pass-through, which the drive's
+// The data that a request sends is no reply, except the head of a pass-through, which the drive's
 // answer fills in.
 bool IsAnswer(const RecordedRequest& request) {
     return request.sent.empty() || request.record.cmdType == SL_PASSTHRU_CMD_TYPE;
@@ -122,7 +123,9 @@ MR_EVT_DETAIL RandomEvent(Garbler& garbler) {
     auto* bytes = reinterpret_cast<u8*>(&event);
     for (std::size_t i = 0; i < sizeof event; ++i) bytes[i] = garbler.Byte();
     event.code = garbler.Below(kEventCodes);
-    if (!garbler.Chance(4)) event.argType = kArgumentKinds[garbler.Below(std::size(kArgumentKinds))];
+    if (!garbler.Chance(4)) {
+        event.argType = kArgumentKinds[garbler.Below(std::size(kArgumentKinds))];
+    }
     for (const std::size_t offset : kIdOffsets) {
         const auto id = static_cast<u16>(garbler.Below(kFewIds));
         if (garbler.Chance(2)) std::memcpy(event.args.bytes + offset, &id, sizeof id);
@@ -168,6 +171,7 @@ class GarbledReplies : public PluginTest,
 
     void LogBacklog(const Machine& machine, SharedGarbler& shared) {
         for (std::size_t controller = 0; controller < machine.controllers.size(); ++controller) {
+            const std::lock_guard lock(shared.mutex);
             for (u32 n = 0; n < kBacklog; ++n) {
                 EmitEvent(rig.controller(controller).id(), RandomEvent(shared.garbler));
             }
@@ -192,7 +196,8 @@ class GarbledReplies : public PluginTest,
 // "tour_json_1"
 std::string ShareName(const testing::TestParamInfo<GarbledReplies::ParamType>& share) {
     std::string name = std::get<0>(share.param) + ('_' + std::to_string(std::get<1>(share.param)));
-    std::ranges::replace_if(name, [](unsigned char c) { return !std::isalnum(c); }, '_');
+    std::ranges::replace_if(
+        name, [](unsigned char c) { return !std::isalnum(c); }, '_');
     return name;
 }
 

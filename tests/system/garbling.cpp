@@ -26,9 +26,9 @@ std::size_t Garbler::Offset(std::span<u8> data, std::size_t width) {
 }
 
 u64 Garbler::Extreme(std::size_t width, std::size_t bufferSize) {
-    const u64 most = width == sizeof(u64) ? std::numeric_limits<u64>::max()
-                                          : (u64{1} << (width * 8)) - 1;
-    const u64 choices[] = {0, 1, 2, most, most - 1, most / 2 + 1, bufferSize, bufferSize + 1,
+    const u64 most =
+        width == sizeof(u64) ? std::numeric_limits<u64>::max() : (u64{1} << (width * 8)) - 1;
+    const u64 choices[] = {0,        1, 2, most, most - 1, most / 2 + 1, bufferSize, bufferSize + 1,
                            engine_()};
     return choices[Below(std::size(choices))] & most;
 }
@@ -53,7 +53,8 @@ void Garbler::Spoil(std::span<u8> data) {
             Put(data, Offset(data, width), width, Extreme(width, data.size()));
         } else {
             const std::size_t start = Below(static_cast<u32>(data.size()));
-            const std::size_t run = std::min<std::size_t>(data.size() - start, 1 + Below(kMostUnendedRun));
+            const std::size_t run =
+                std::min<std::size_t>(data.size() - start, 1 + Below(kMostUnendedRun));
             std::ranges::fill(data.subspan(start, run), 'X');
         }
     }
@@ -62,12 +63,8 @@ void Garbler::Spoil(std::span<u8> data) {
 std::vector<u8> Garbler::Reshape(std::span<const u8> data) {
     std::vector<u8> reshaped(data.begin(), data.end());
     switch (Below(3)) {
-        case 0:
-            Spoil(reshaped);
-            break;
-        case 1:
-            reshaped.resize(Below(static_cast<u32>(reshaped.size() + 1)));
-            break;
+        case 0: Spoil(reshaped); break;
+        case 1: reshaped.resize(Below(static_cast<u32>(reshaped.size() + 1))); break;
         default:
             for (u32 n = Below(kMostRunOn); n > 0; --n) reshaped.push_back(Byte());
     }
