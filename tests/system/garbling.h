@@ -1,12 +1,14 @@
 // Seeded corruption of what comes from outside, and a watchdog for a run that never ends.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <random>
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/types.h"
 
