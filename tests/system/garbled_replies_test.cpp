@@ -74,14 +74,18 @@ const Report kSilent{
     .request = [](const RecordedRequest&) {},
 };
 
-// Alterations run on whichever thread asked, so they share the engine under a lock. The first
-// replies of a run are left whole, so that some runs get far before anything goes wrong.
+// Alterations run on whichever thread asked, so they share the engine under a lock. In some runs
+// the first controller replies are left whole, so that the run gets far before anything goes
+// wrong. The management controller is asked far less often, and is spoiled from the start.
 struct SharedGarbler {
     SharedGarbler(u64 seed, u32 spoilOdds)
-        : garbler(seed), odds(spoilOdds), untouched(garbler.Below(kMostUntouched)) {}
+        : garbler(seed),
+          odds(spoilOdds),
+          untouched(garbler.Chance(2) ? garbler.Below(kMostUntouched) : 0) {}
 
     // Whether the next reply is to be spoiled.
-    bool Due() { return untouched == 0 ? garbler.Chance(odds) : (--untouched, false); }
+    bool Due() { return garbler.Chance(odds); }
+    bool DueAfterPrefix() { return untouched == 0 ? Due() : (--untouched, false); }
 
     std::mutex mutex;
     Garbler garbler;
@@ -101,7 +105,7 @@ constexpr std::string_view kReplyWithoutLength = "ZQHIPMOEMGetSystemLockDown";
 void SpoilReplies(const std::shared_ptr<SharedGarbler>& shared) {
     AlterReply({}, [shared](Reply& reply) {
         const std::lock_guard lock(shared->mutex);
-        if (IsAnswer(reply.request) && shared->Due()) {
+        if (IsAnswer(reply.request) && shared->DueAfterPrefix()) {
             shared->garbler.Spoil(reply.data);
         }
     });
