@@ -18,7 +18,10 @@ std::map<std::string, std::vector<HardwareAlteration>> alterations;
 std::vector<HardwareAlteration> Record(const HardwareCall& call) {
     const std::lock_guard lock(mutex);
     calls.push_back(call);
-    return alterations[call.entry];
+    std::vector<HardwareAlteration> apply = alterations[call.entry];
+    const std::vector<HardwareAlteration>& everywhere = alterations[EVERY_ENTRY];
+    apply.insert(apply.end(), everywhere.begin(), everywhere.end());
+    return apply;
 }
 
 }  // namespace

@@ -51,7 +51,9 @@ void ResetHardware();
 std::vector<HardwareCall> HardwareCalls();
 std::vector<HardwareCall> TakeHardwareCalls();
 
-// Both hold for every later call of the entry. The function runs outside any lock.
+// Both hold for every later call of the entry; an alteration of EVERY_ENTRY, for every call, after
+// those of the entry itself. The function runs outside any lock.
+inline constexpr char EVERY_ENTRY[] = "";
 using HardwareAlteration = std::function<void(const HardwareCall&, HardwareReply&)>;
 void AlterHardwareReply(const std::string& entry, HardwareAlteration alter);
 void FailHardwareEntry(const std::string& entry, s32 status = HARDWARE_STATUS_NOT_PRESENT);
