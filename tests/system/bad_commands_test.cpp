@@ -56,7 +56,8 @@ std::string Without(const std::string& where, PropertyId id) {
 
 void SetVariants(const Set& set, const std::string& where, std::mt19937& random,
                  const EmitSet& emit) {
-    for (const PropertyId id : PropertiesToDrop(set, random)) emit(set.Without({id}), Without(where, id));
+    for (const PropertyId id : PropertiesToDrop(set, random))
+        emit(set.Without({id}), Without(where, id));
     // A virtual disk is named by its drive number or by its device id, which is the same.
     if (set[SSPROP_OBJECT_TYPE_U32] == SS_OBJ_VIRTUAL_DISK) {
         emit(set.Without({SSPROP_LOGICAL_DRIVE_NUMBER_U32, SSPROP_DEVICEID_U32}),
@@ -68,8 +69,9 @@ void SetVariants(const Set& set, const std::string& where, std::mt19937& random,
 void PropertyVariants(const Argument& argument, const std::string& where, std::mt19937& random,
                       const Emit& emit) {
     if (const Set* set = std::get_if<Set>(&argument.content)) {
-        SetVariants(*set, where, random,
-                    [&](Set changed, std::string what) { emit(Argument(std::move(changed)), what); });
+        SetVariants(*set, where, random, [&](Set changed, std::string what) {
+            emit(Argument(std::move(changed)), what);
+        });
     } else if (const auto* sets = std::get_if<std::vector<Set>>(&argument.content)) {
         if (sets->empty()) return;
         SetVariants(sets->front(), where + "[0]", random, [&](Set changed, std::string what) {
@@ -173,7 +175,8 @@ class BadCommands : public PluginTest, public testing::WithParamInterface<u32> {
             const std::vector<Variant> variants = VariantsOf(current, seed);
             if (i >= variants.size()) break;
             const Variant& variant = variants[i];
-            SCOPED_TRACE(std::to_string(u32(*step.command)) + " " + step.label + ", " + variant.what);
+            SCOPED_TRACE(std::to_string(u32(*step.command)) + " " + step.label + ", " +
+                         variant.what);
             rig.Forget();
             rig.Send(*step.command, variant.arguments.in, variant.arguments.out);
             CheckRequests(NamedBy(current), NamedBy(variant.arguments));
@@ -200,7 +203,8 @@ class BadCommands : public PluginTest, public testing::WithParamInterface<u32> {
             }
             if (!whole.targets.empty() && NamesATarget(request) && request.target) {
                 EXPECT_TRUE(named.targets.contains(*request.target))
-                    << "changes a device that it was not given: " << testing::PrintToString(request);
+                    << "changes a device that it was not given: "
+                    << testing::PrintToString(request);
             }
         }
     }

@@ -24,6 +24,9 @@ constexpr u16 kFreeSsd = 11;
 constexpr u16 kCacheSsd = 12;
 constexpr u16 kCopybackDestination = 15;
 
+// Of SSPROP_MEDIA_TYPE_U32.
+constexpr u32 kHardDisk = 1;
+
 // The number under which a foreign configuration's first drive is previewed.
 constexpr u32 kFirstForeignDrive = 0xFF00;
 
@@ -70,7 +73,7 @@ u32 CountOf(const std::vector<Set>& sets) { return static_cast<u32>(sets.size())
 std::vector<Set> FreeHardDisks(const Rig& rig) {
     std::vector<Set> free;
     for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK)) {
-        if (disk[SSPROP_STATE_U64] == SS_STATE_READY && disk[SSPROP_MEDIA_TYPE_U32] == 1) {
+        if (disk[SSPROP_STATE_U64] == SS_STATE_READY && disk[SSPROP_MEDIA_TYPE_U32] == kHardDisk) {
             free.push_back(disk);
         }
     }
@@ -85,7 +88,11 @@ Block Reconfiguration(const Rig& rig) {
     const Set drive = Named(rig, "work");
     const std::vector<Set> members = rig.Objects(SS_OBJ_ARRAY_DISK, drive);
     const std::vector<Set> requested = Disks(rig, {kWorkFirst, kWorkSecond, kGrowth});
-    return {drive,     members, CountOf(members), requested, CountOf(requested),
+    return {drive,
+            members,
+            CountOf(members),
+            requested,
+            CountOf(requested),
             Set{{SSPROP_RAIDLEVEL_U32, SS_RAID5}}};
 }
 
@@ -130,14 +137,21 @@ SequenceStep Discard() {
 
 Scenes ControllerScenes() {
     return {
-        {Use(StartDebug, [](const Rig&) { return CommandArguments{nullptr, nullptr}; }),
-         Use(StopDebug, [](const Rig&) { return CommandArguments{nullptr, nullptr}; })},
-        Alone(Use(ControllerSimpleOperation,
-                  [](const Rig& rig) {
-                      return WithBlock({.param0 = rig.Controller(0),
-                                        .param8 = Command(SS_CMD_START_PATROL_READ)});
-                  },
-                  "patrol read")),
+        {Use(StartDebug,
+             [](const Rig&) {
+                 return CommandArguments{nullptr, nullptr};
+             }),
+         Use(StopDebug,
+             [](const Rig&) {
+                 return CommandArguments{nullptr, nullptr};
+             })},
+        Alone(Use(
+            ControllerSimpleOperation,
+            [](const Rig& rig) {
+                return WithBlock(
+                    {.param0 = rig.Controller(0), .param8 = Command(SS_CMD_START_PATROL_READ)});
+            },
+            "patrol read")),
         Alone(Use(SetControllerRate,
                   [](const Rig& rig) {
                       return WithBlock({.param0 = rig.Controller(0),
@@ -145,22 +159,22 @@ Scenes ControllerScenes() {
                   })),
         Alone(Use(SetChangeControllerProperties,
                   [](const Rig& rig) {
-                      return WithBlock({.param0 = rig.Controller(0),
-                                        .param1 = Set{{SSPROP_BGI_RATE_U32, 11}}});
-                  })),
-        Alone(Use(SetProtectionPolicies,
-                  [](const Rig&) {
                       return WithBlock(
-                          {.param0 = Set{{SSPROP_R1DHSCNT, 1}, {SSPROP_R1WARNLEVEL, 1}}});
+                          {.param0 = rig.Controller(0), .param1 = Set{{SSPROP_BGI_RATE_U32, 11}}});
                   })),
+        Alone(Use(
+            SetProtectionPolicies,
+            [](const Rig&) {
+                return WithBlock({.param0 = Set{{SSPROP_R1DHSCNT, 1}, {SSPROP_R1WARNLEVEL, 1}}});
+            })),
         Alone(Use(SetNonZarnCertifiedMode,
                   [](const Rig&) {
                       return WithBlock({.param0 = Set{{SSPROP_NONCERTIFIED_FLAG_STRING, "no"}}});
                   })),
         Alone(Use(BatterySimpleOperation,
                   [](const Rig& rig) {
-                      return WithBlock({.param0 = rig.Battery(0),
-                                        .param1 = u32{SS_CMD_SET_LEARN_MODE_WARN}});
+                      return WithBlock(
+                          {.param0 = rig.Battery(0), .param1 = u32{SS_CMD_SET_LEARN_MODE_WARN}});
                   })),
         Alone(Use(Delay_Learn,
                   [](const Rig& rig) {
@@ -263,10 +277,9 @@ Scenes SecurityScenes() {
                           {.param0 = rig.Controller(0),
                            .param1 = Set{{SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32, 0}}});
                   })),
-        {LocalKey(), Use(Secure_VD,
-                         [](const Rig& rig) {
-                             return WithBlock({.param0 = PointerTo(Named(rig, "data"))});
-                         })},
+        {LocalKey(),
+         Use(Secure_VD,
+             [](const Rig& rig) { return WithBlock({.param0 = PointerTo(Named(rig, "data"))}); })},
         Alone(Use(GetForeignLockedDrives,
                   [](const Rig& rig) {
                       const std::vector<Set> disks = rig.Objects(SS_OBJ_ARRAY_DISK);
@@ -278,16 +291,15 @@ Scenes SecurityScenes() {
         {Setup(LocalKey()),
          Use(SetUnlockForeignDrives,
              [](const Rig& rig) {
-                 return WithBlock(
-                     {.param0 = rig.Controller(0),
-                      .param1 = Set{{SSPROP_SECURITY_KEY_ID_STRING, "moved-1"},
-                                    {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING,
-                                     "Escrow#Phrase1"}}});
+                 return WithBlock({.param0 = rig.Controller(0),
+                                   .param1 = Set{{SSPROP_SECURITY_KEY_ID_STRING, "moved-1"},
+                                                 {SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING,
+                                                  "Escrow#Phrase1"}}});
              }),
          Use(Get_Foreign_Config,
              [](const Rig& rig) {
-                 return WithBlock({.param0 = rig.Controller(0),
-                                   .param8 = Command(SS_CMD_GET_FOREIGN_CONFIGS)});
+                 return WithBlock(
+                     {.param0 = rig.Controller(0), .param8 = Command(SS_CMD_GET_FOREIGN_CONFIGS)});
              }),
          Use(Get_Foreign_PDs_In_VD,
              [](const Rig& rig) {
@@ -295,7 +307,8 @@ Scenes SecurityScenes() {
                                    .param1 = kFirstForeignDrive,
                                    .param8 = Command(SS_CMD_GET_FOREIGN_VD_DISKS)});
              }),
-         Use(ControllerSimpleOperation,
+         Use(
+             ControllerSimpleOperation,
              [](const Rig& rig) {
                  return WithBlock({.param0 = rig.Controller(0),
                                    .param8 = Command(SS_CMD_IMPORT_FOREIGN_CONFIG)});
@@ -312,7 +325,7 @@ Scenes CreationScenes() {
                       return WithBlock(
                           {.param0 = free,
                            .param1 = CountOf(free),
-                           .param2 = Set{{SSPROP_RULES_U32, 1}, {SSPROP_MEDIA_TYPE_U32, 1}},
+                           .param2 = Set{{SSPROP_RULES_U32, 1}, {SSPROP_MEDIA_TYPE_U32, kHardDisk}},
                            .param3 = rig.Controller(0),
                            .param8 = Command(SS_CMD_CREATE_VIRTUAL_DISK)});
                   })),
@@ -383,11 +396,11 @@ Scenes VirtualDiskScenes() {
                   [](const Rig& rig) {
                       return WithBlock({.param0 = Work(rig), .param1 = SS_CMD_BLINK});
                   })),
-        Alone(Use(SetVirtualDiskPolicies,
-                  [](const Rig& rig) {
-                      return WithBlock(
-                          {.param0 = Work(rig), .param1 = Set{{SSPROP_READ_POLICY_U32, 4}}});
-                  })),
+        Alone(Use(
+            SetVirtualDiskPolicies,
+            [](const Rig& rig) {
+                return WithBlock({.param0 = Work(rig), .param1 = Set{{SSPROP_READ_POLICY_U32, 4}}});
+            })),
         Alone(Use(Rename_VD,
                   [](const Rig& rig) {
                       return WithBlock({.param0 = PointerTo(Work(rig)), .param2 = "work"});
@@ -430,14 +443,19 @@ Scenes DiskScenes() {
                                    .param2 = "0:1:3"});
              }),
          Use(RebuildDisk,
-             [](const Rig& rig) { return CommandArguments{Disk(rig, kReplacement), Block{}}; }),
+             [](const Rig& rig) {
+                 return CommandArguments{Disk(rig, kReplacement), Block{}};
+             }),
          Use(Cancel_ADrebuild,
-             [](const Rig& rig) { return CommandArguments{Disk(rig, kReplacement), Block{}}; })},
+             [](const Rig& rig) {
+                 return CommandArguments{Disk(rig, kReplacement), Block{}};
+             })},
         // A pinned cache keeps the configuration.
         {Setup(Discard()), Use(Reset_Config,
-                  [](const Rig& rig) {
-                      return WithBlock({.param0 = rig.Controller(0), .param8 = CommandSet()});
-                  })},
+                               [](const Rig& rig) {
+                                   return WithBlock(
+                                       {.param0 = rig.Controller(0), .param8 = CommandSet()});
+                               })},
     };
 }
 
@@ -452,12 +470,12 @@ Scenes AllScenes() {
 
 // Requests that only read, and those of the library itself, which change no controller.
 bool IsReading(const std::string& name) {
-    constexpr const char* kReadingParts[] = {"_GET", "GET_", "READ_", "SCAN_", "_READ", "PASSTHRU",
-                                             "SUGGEST", "INIT_LIB", "REGISTER_AEN",
-                                             "SET_LIB_PARAMETERS", "DISTRIBUTION", "EXIT_LIB"};
-    return std::ranges::any_of(kReadingParts, [&](const char* part) {
-        return name.find(part) != std::string::npos;
-    });
+    constexpr const char* kReadingParts[] = {
+        "_GET",         "GET_",    "READ_",    "SCAN_",        "_READ",
+        "PASSTHRU",     "SUGGEST", "INIT_LIB", "REGISTER_AEN", "SET_LIB_PARAMETERS",
+        "DISTRIBUTION", "EXIT_LIB"};
+    return std::ranges::any_of(
+        kReadingParts, [&](const char* part) { return name.find(part) != std::string::npos; });
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ struct StepPlace {
 };
 
 // A RAID controller with a battery, free hard disks and SSDs, self-encrypting disks, a mirror in
-// copyback, an NVMe disk and a locked foreign mirror, and a key server on the management controller.
+// copyback, an NVMe disk and a locked foreign mirror, and a key server on the management
+// controller.
 Machine EveryCommandMachine();
 
 // Between them they use every operation command.

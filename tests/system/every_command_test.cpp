@@ -1,9 +1,10 @@
 // The scenes that the fault tests play use every command that the plug-in has.
 
+#include "tests/system/every_command.h"
+
 #include <set>
 
 #include "tests/support/plugin_test.h"
-#include "tests/system/every_command.h"
 
 namespace standin {
 namespace {
@@ -13,7 +14,7 @@ constexpr u32 kLastOperation = 117;
 
 class EveryCommand : public PluginTest {};
 
-TEST_F(EveryCommand, EveryCodeThatTheSequenceLeavesOutIsUnsupported) {
+TEST_F(EveryCommand, EveryCodeThatTheScenesLeaveOutIsUnsupported) {
     std::set<u32> used;
     for (const StepPlace place : CommandPlaces()) used.insert(u32(*StepAt(place).command));
     Initialize();
