@@ -13,7 +13,7 @@
 namespace standin {
 namespace {
 
-constexpr u32 kShares = 10;
+constexpr u32 kShares = 15;
 
 // A command of the sequence, changed in one place.
 struct Variant {

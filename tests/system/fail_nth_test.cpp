@@ -12,7 +12,7 @@ namespace standin {
 namespace {
 
 // The commands are dealt into shares, so that they can run side by side.
-constexpr u32 kShares = 20;
+constexpr u32 kShares = 30;
 
 // Every changing request of a command fails in turn, and one of the others, chosen by a seeded
 // draw. Of the allocations, which are many more, a few are drawn.
