@@ -1,4 +1,4 @@
-// Every command of one sequence, with one of its controller requests, or one host allocation,
+// Every command of the scenes, with one of its controller requests, or one host allocation,
 // failing in turn. Afterwards the plug-in still discovers, stops and terminates, and leaves nothing
 // behind; the sanitizers watch for the rest. A hang ends in the test's time limit.
 
