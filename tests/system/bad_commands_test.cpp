@@ -13,7 +13,7 @@
 namespace standin {
 namespace {
 
-constexpr u32 kShares = 15;
+constexpr u32 kShares = 30;
 
 // A command of the sequence, changed in one place.
 struct Variant {
