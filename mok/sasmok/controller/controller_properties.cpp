@@ -393,14 +393,9 @@ u32 AlertOfPropertyChange(u32 change) {
 
 u32 sasSetControllerRates(_mokmulti* inp) {
     const SDOConfig* controller = SetIn(inp->param0);
-    // The alert depends on the request, so RunAndComplete cannot be told it in advance.
-    OwnedSet clone;
-    u32 alert = SS_ALERT_NONE;
-    const u32 status = ContainedStatus(__func__, [&] {
-        clone = Clone(controller);
-        return SetRates(controller, SetIn(inp->param1), &alert);
+    return RunAndCompleteWithAlert(__func__, controller, inp, [&](u32* alert) {
+        return SetRates(controller, SetIn(inp->param1), alert);
     });
-    return PostOutcome(__func__, alert, status, std::move(clone), inp);
 }
 
 u32 sasSetChangeControllerProperties(_mokmulti* inp) {
