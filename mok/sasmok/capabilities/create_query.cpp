@@ -1,7 +1,7 @@
 #include "sasmok/capabilities/create_query.h"
 
 #include "platform/host/controller_masks.h"
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/capabilities/best_layout.h"
 #include "sasmok/capabilities/candidates.h"
 #include "sasmok/capabilities/layout_question.h"

@@ -13,7 +13,7 @@
 #include "sasmok/discovery/senders.h"
 #include "sasmok/discovery/virtual_disk_walk.h"
 #include "sasmok/events/sasaen.h"
-#include "sasmok/operations/virtual_disk_cleanup.h"
+#include "sasmok/discovery/virtual_disk_cleanup.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {

@@ -6,7 +6,7 @@
 #include "sasmok/core/store.h"
 #include "sasmok/operations/cache_disk_note.h"
 #include "sasmok/operations/sasvdisk.h"
-#include "sasmok/operations/virtual_disk_cleanup.h"
+#include "sasmok/discovery/virtual_disk_cleanup.h"
 
 namespace sasmok {
 namespace {
