@@ -91,9 +91,7 @@ std::string ThresholdText(const _AEN_METHOD& method) {
 }
 
 bool CertificationMatters() {
-    std::string setting;
-    getNonZarnCertifiedFlag(&setting);
-    return setting == "yes";
+    return NonCertifiedDriveSetting() == "yes";
 }
 
 u32 RaiseAlert(MethodAlert alert, _AEN_METHOD* method) {

@@ -64,20 +64,6 @@ constexpr CodeAlert kReplayedWarnings[] = {
     {MR_EVT_CTRL_SB_SOFT_SECURE_MODE, SS_ALERT_SECURE_BOOT_SOFT_SECURE_MODE},
 };
 
-// Replayed information that is not worth an alert.
-constexpr u32 kQuietReplayedInformation[] = {MR_EVT_VERSION, MR_EVT_PD_INSERTED_EXT,
-                                             MR_EVT_PD_REMOVED_EXT};
-
-constexpr u32 kReplayedCriticalCodes[] = {
-    MR_EVT_BBU_TBBU_DIRTY_CACHE_CONFIG_MISMATCH,
-    MR_EVT_CTRL_CACHE_DISCARDED,
-    MR_EVT_CTRL_CACHE_LOST_AT_REBOOT,
-    MR_EVT_CTRL_CACHE_VERSION_MISMATCH,
-    MR_EVT_CTRL_CRASH,
-    MR_EVT_CTRL_MEM_ECC_MULTI_BIT,
-    MR_EVT_CTRL_MEM_INSUFFICIENT,
-};
-
 // Their alert has no replacement text.
 constexpr u32 kReplayedWithoutText[] = {
     MR_EVT_SYSTEM_SHUTDOWN_REQUIRED, MR_EVT_CTRL_SB_KEY_UPDATE_POWER_CYCLE,
@@ -96,7 +82,7 @@ std::optional<u32> AlertFor(std::span<const CodeAlert> rows, u32 code) {
 // 0 for an event that only the controller's translator sees.
 std::optional<u32> InformationAlert(const MR_EVT_DETAIL& event, bool* toController) {
     if (const auto alert = AlertFor(kReplayedInformation, event.code)) return alert;
-    if (std::ranges::count(kQuietReplayedInformation, event.code) || IsTargetChangedSense(event)) {
+    if (std::ranges::count(QUIET_LOGGED_INFORMATION, event.code) || IsTargetChangedSense(event)) {
         return std::nullopt;
     }
     if (event.code >= MR_EVT_PCIE_NVME_REPAIR_STARTED &&
@@ -108,7 +94,7 @@ std::optional<u32> InformationAlert(const MR_EVT_DETAIL& event, bool* toControll
 }
 
 std::optional<u32> CriticalAlert(const MR_EVT_DETAIL& event, bool* toController) {
-    if (std::ranges::count(kReplayedCriticalCodes, event.code)) return SS_ALERT_PAST_EVENT_CRITICAL;
+    if (std::ranges::count(CRITICAL_LOGGED_CODES, event.code)) return SS_ALERT_PAST_EVENT_CRITICAL;
     if (event.code == MR_EVT_PCIE_NVME_INIT_ERROR_DETECTED) {
         *toController = true;
         return 0;
@@ -144,16 +130,10 @@ bool SentWhenReplayed(const MR_EVT_DETAIL& event, const std::string& certifiedTe
     return event.code != MR_EVT_PD_NOT_CERTIFIED || certifiedText == "yes";
 }
 
-std::string CertifiedSetting() {
-    std::string text;
-    getNonZarnCertifiedFlag(&text);
-    return text;
-}
-
 void ReportReplayed(const SL_EVENT_DETAIL_T& aen) {
     const MR_EVT_DETAIL& event = aen.evtDetail;
     const ReplayedEvent replayed = ReplayedEventAlert(
-        event, event.code == MR_EVT_PD_NOT_CERTIFIED ? CertifiedSetting() : std::string());
+        event, event.code == MR_EVT_PD_NOT_CERTIFIED ? NonCertifiedDriveSetting() : std::string());
     if (replayed.toControllerFirst) ProcessSlEventLocaleCtrl(aen);
     if (!replayed.alert) return;
     DebugPrint("SASMOK:ProcessSlCallbackEvent: replayed event %u sent as alert %u", event.code,

@@ -405,9 +405,7 @@ Next ChooseStateChange(Translation& t) {
 
 Next ChooseNotCertified(Translation& t) {
     t.rediscovery |= REDISCOVER_DISK;
-    std::string setting;
-    getNonZarnCertifiedFlag(&setting);
-    if (setting == "yes") t.Only(SS_ALERT_ARRAY_DISK_NOT_CERTIFIED);
+    if (NonCertifiedDriveSetting() == "yes") t.Only(SS_ALERT_ARRAY_DISK_NOT_CERTIFIED);
     return Next::Target;
 }
 
