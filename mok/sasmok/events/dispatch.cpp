@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/drives/scsi.h"
 #include "platform/host/codes.h"
 #include "platform/storelib/physical_disk.h"
 #include "sasmok/core/bounds.h"
@@ -16,13 +17,6 @@
 namespace sasmok {
 namespace {
 
-constexpr u8 SENSE_KEY_UNIT_ATTENTION = 0x6;
-constexpr u8 ASC_TARGET_CONDITIONS_CHANGED = 0x3F;
-
-// Response codes of the descriptor format; the others are of the fixed one.
-constexpr u8 SENSE_DESCRIPTOR_CURRENT = 0x72;
-constexpr u8 SENSE_DESCRIPTOR_DEFERRED = 0x73;
-
 struct SenseCodes {
     u8 key;
     u8 asc;
@@ -30,13 +24,15 @@ struct SenseCodes {
 
 std::optional<SenseCodes> DecodeSense(std::span<const u8> sense) {
     if (sense.empty()) return std::nullopt;
-    const u8 response = sense[0] & 0x7F;
+    const u8 response = sense[0] & SENSE_RESPONSE_CODE_MASK;
     if (response == SENSE_DESCRIPTOR_CURRENT || response == SENSE_DESCRIPTOR_DEFERRED) {
-        if (sense.size() < 3) return std::nullopt;
-        return SenseCodes{static_cast<u8>(sense[1] & 0x0F), sense[2]};
+        if (sense.size() <= SENSE_DESCRIPTOR_ASC_BYTE) return std::nullopt;
+        return SenseCodes{static_cast<u8>(sense[SENSE_DESCRIPTOR_KEY_BYTE] & SENSE_KEY_MASK),
+                          sense[SENSE_DESCRIPTOR_ASC_BYTE]};
     }
-    if (sense.size() < 13) return std::nullopt;
-    return SenseCodes{static_cast<u8>(sense[2] & 0x0F), sense[12]};
+    if (sense.size() <= SENSE_FIXED_ASC_BYTE) return std::nullopt;
+    return SenseCodes{static_cast<u8>(sense[SENSE_FIXED_KEY_BYTE] & SENSE_KEY_MASK),
+                      sense[SENSE_FIXED_ASC_BYTE]};
 }
 
 bool IsNvmeRecovery(u32 code) {
