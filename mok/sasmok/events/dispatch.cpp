@@ -5,6 +5,7 @@
 
 #include "platform/drives/scsi.h"
 #include "platform/host/codes.h"
+#include "platform/storelib/controller.h"
 #include "platform/storelib/physical_disk.h"
 #include "sasmok/core/bounds.h"
 #include "sasmok/core/log.h"
@@ -220,10 +221,11 @@ ReplayedEvent ReplayedEventAlert(const MR_EVT_DETAIL& event, const std::string& 
 }
 
 std::string PersonalityName(const MR_EVT_DETAIL& event) {
+    // The event's first argument byte is the new personality.
     switch (event.args.bytes[0]) {
-        case 1: return "RAID";
-        case 2: return "HBA";
-        case 8: return "Enhanced HBA";
+        case MR_CTRL_PERSONALITY_RAID: return "RAID";
+        case MR_CTRL_PERSONALITY_HBA: return "HBA";
+        case MR_CTRL_PERSONALITY_ENHANCED_HBA: return "Enhanced HBA";
         default: return "";
     }
 }
