@@ -90,9 +90,7 @@ std::string ThresholdText(const _AEN_METHOD& method) {
     }
 }
 
-bool CertificationMatters() {
-    return NonCertifiedDriveSetting() == "yes";
-}
+bool CertificationMatters() { return NonCertifiedDriveSetting() == "yes"; }
 
 u32 RaiseAlert(MethodAlert alert, _AEN_METHOD* method) {
     switch (alert) {

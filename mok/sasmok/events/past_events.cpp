@@ -46,7 +46,7 @@ std::optional<u32> AlertOf(const MR_EVT_DETAIL& event, const std::string& certif
         case MR_EVT_CLASS_DEAD:
             if (event.code == MR_EVT_ENCL_FAN_SPEED_CHANGED) return std::nullopt;
             return Contains(CRITICAL_LOGGED_CODES, event.code) ? SS_ALERT_PAST_EVENT_CRITICAL
-                                                        : SS_ALERT_PAST_EVENT_WARNING;
+                                                               : SS_ALERT_PAST_EVENT_WARNING;
         default: return SS_ALERT_PAST_EVENT_INFO;
     }
 }

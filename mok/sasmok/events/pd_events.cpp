@@ -482,7 +482,8 @@ bool ApplySenseRules(Translation& t) {
     const u8 code = sense.sense[SENSE_FIXED_ASC_BYTE];
     const u8 qualifier = sense.sense[SENSE_FIXED_ASCQ_BYTE];
     // A failure prediction, which health reports.
-    if (key == SENSE_KEY_NO_SENSE && code == ASC_FAILURE_PREDICTION_THRESHOLD_EXCEEDED) return false;
+    if (key == SENSE_KEY_NO_SENSE && code == ASC_FAILURE_PREDICTION_THRESHOLD_EXCEEDED)
+        return false;
     if (key == SENSE_KEY_UNIT_ATTENTION && code == ASC_TARGET_CONDITIONS_CHANGED) {
         // The drive's microcode changed: its identity is all that is new.
         OwnedSet disk;
