@@ -11,6 +11,24 @@ inline constexpr u8 SCSI_MODE_SENSE_10 = 0x5A;
 
 inline constexpr u8 SCSI_STATUS_CHECK_CONDITION = 0x02;
 
+// Sense data. Its response code tells the descriptor format from the fixed one.
+inline constexpr u8 SENSE_RESPONSE_CODE_MASK = 0x7F;
+inline constexpr u8 SENSE_DESCRIPTOR_CURRENT = 0x72;
+inline constexpr u8 SENSE_DESCRIPTOR_DEFERRED = 0x73;
+inline constexpr u8 SENSE_KEY_MASK = 0x0F;
+
+// Where each format keeps the sense key, the additional sense code and its qualifier.
+inline constexpr size_t SENSE_DESCRIPTOR_KEY_BYTE = 1;
+inline constexpr size_t SENSE_DESCRIPTOR_ASC_BYTE = 2;
+inline constexpr size_t SENSE_FIXED_KEY_BYTE = 2;
+inline constexpr size_t SENSE_FIXED_ASC_BYTE = 12;
+inline constexpr size_t SENSE_FIXED_ASCQ_BYTE = 13;
+
+inline constexpr u8 SENSE_KEY_NO_SENSE = 0x0;
+inline constexpr u8 SENSE_KEY_UNIT_ATTENTION = 0x6;
+inline constexpr u8 ASC_TARGET_CONDITIONS_CHANGED = 0x3F;
+inline constexpr u8 ASC_FAILURE_PREDICTION_THRESHOLD_EXCEEDED = 0x5D;
+
 // The page code within a byte that also holds flags.
 inline constexpr u8 SCSI_PAGE_CODE_MASK = 0x3F;
 

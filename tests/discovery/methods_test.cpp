@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/sasmok.h"
 #include "tests/support/internals_test.h"
 

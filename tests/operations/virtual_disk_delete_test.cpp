@@ -1,6 +1,6 @@
 #include <future>
 
-#include "sasmok/operations/virtual_disk_cleanup.h"
+#include "sasmok/discovery/virtual_disk_cleanup.h"
 #include "sasmok/sasmok.h"
 #include "standin/caching/control.h"
 #include "tests/support/internals_test.h"

@@ -1,10 +1,10 @@
 #include "sasmok/capabilities/cache_query.h"
 
 #include "platform/host/controller_masks.h"
-#include "sasmok/capabilities/answers.h"
 #include "sasmok/capabilities/cache_candidates.h"
 #include "sasmok/capabilities/capacity.h"
 #include "sasmok/capabilities/layout_question.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/core/attributes.h"
 
 namespace sasmok {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 
 namespace sasmok {
 

@@ -1,12 +1,12 @@
 #include "sasmok/capabilities/create_query.h"
 
 #include "platform/host/controller_masks.h"
-#include "sasmok/capabilities/answers.h"
 #include "sasmok/capabilities/best_layout.h"
 #include "sasmok/capabilities/candidates.h"
 #include "sasmok/capabilities/layout_question.h"
 #include "sasmok/capabilities/selection.h"
 #include "sasmok/capabilities/spare_proposal.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/models/capabilities.h"
 #include "sasmok/sasmok.h"
 

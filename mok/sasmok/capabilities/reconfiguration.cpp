@@ -5,10 +5,10 @@
 #include "platform/host/controller_masks.h"
 #include "platform/host/disk_masks.h"
 #include "sasmok/capabilities/addable_disks.h"
-#include "sasmok/capabilities/answers.h"
 #include "sasmok/capabilities/bounds.h"
 #include "sasmok/capabilities/expansion.h"
 #include "sasmok/capabilities/migrations.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/core/attributes.h"
 #include "sasmok/core/one_of.h"
 

@@ -1,7 +1,7 @@
 // The capability queries, with which the host asks what is possible before it changes anything.
 //
 // They run on the host's calling thread and take no lock unless they say so. For how they answer,
-// see answers.h.
+// see core/answers.h.
 #pragma once
 
 #include "platform/host/mokdefs.h"

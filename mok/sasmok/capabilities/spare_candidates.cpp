@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/host/disk_masks.h"
-#include "sasmok/capabilities/answers.h"
 #include "sasmok/capabilities/spare_coverage.h"
 #include "sasmok/capabilities/spare_rules.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/core/store.h"
 #include "sasmok/core/targets.h"
 

@@ -1,7 +1,7 @@
 // The dedicated spares that are proposed along with a layout.
 #pragma once
 
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 
 namespace sasmok {
 

@@ -25,51 +25,6 @@ namespace {
 constexpr u32 REQUEST_ON = 1;
 constexpr u32 REQUEST_OFF = 2;
 
-// ---- Command 79
-
-struct RateRow {
-    PropertyId property;
-    u8 MR_CTRL_PROP::*field;
-    u32 alert;
-};
-
-constexpr RateRow kRateRows[] = {
-    {SSPROP_REBUILD_RATE_U32, &MR_CTRL_PROP::rebuildRate, SS_ALERT_REBUILD_RATE_CHANGED},
-    {SSPROP_PATROL_READ_RATE_U32, &MR_CTRL_PROP::patrolReadRate, SS_ALERT_PATROL_READ_RATE_CHANGED},
-    {SSPROP_BGI_RATE_U32, &MR_CTRL_PROP::bgiRate, SS_ALERT_BGI_RATE_CHANGED},
-    {SSPROP_CHECK_CONSISTENCY_RATE_U32, &MR_CTRL_PROP::ccRate,
-     SS_ALERT_CONSISTENCY_CHECK_RATE_CHANGED},
-    {SSPROP_RECONSTRUCTION_RATE_U32, &MR_CTRL_PROP::reconRate, SS_ALERT_RECONSTRUCT_RATE_CHANGED},
-};
-
-// The alert of the rate that was changed; SS_ALERT_NONE, a method that only ends the command, when
-// the request named none.
-u32 ApplyFirstRate(const SDOConfig* request, MR_CTRL_PROP& properties) {
-    for (const RateRow& row : kRateRows) {
-        if (const std::optional<u32> rate = FindU32(request, row.property)) {
-            properties.*row.field = static_cast<u8>(*rate);
-            return row.alert;
-        }
-    }
-    return SS_ALERT_NONE;
-}
-
-// The firmware refuses a block that another writer has changed since it was read.
-u32 WriteRates(u32 cid, const MR_CTRL_PROP& properties) {
-    const u32 status =
-        Request(cid, SL_SET_CTRL_PROPERTIES).ForRecordVersion(properties.seqNum).Write(properties);
-    return HostStatusOf(status, STALE_SEQUENCE_ONLY, SS_STATUS_FAILED);
-}
-
-u32 SetRates(const SDOConfig* controller, const SDOConfig* request, u32* alert) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
-    if (!cid) return SS_STATUS_FAILED;
-    MR_CTRL_PROP properties;
-    if (Request(*cid, SL_GET_CTRL_PROPERTIES).Read(&properties) != 0) return SS_STATUS_FAILED;
-    *alert = ApplyFirstRate(request, properties);
-    return WriteRates(*cid, properties);
-}
-
 // ---- Command 82: what the request changes in the block
 
 // In the order in which their alerts are posted.
@@ -358,50 +313,7 @@ u32 ChangeProperties(_mokmulti* inp, u32 cid) {
     return changes.status;
 }
 
-// ---- Firmware-reported changes
-
-// By the bits of the change, from 1 up.
-constexpr u32 kCombinedAlerts[] = {
-    SS_ALERT_ABORT_CC_ON_ERROR_CHANGED,
-    SS_ALERT_COPYBACK_SETTING_CHANGED,
-    SS_ALERT_ABORT_CC_COPYBACK_CHANGED,
-    SS_ALERT_SMART_COPYBACK_CHANGED,
-    SS_ALERT_ABORT_CC_SMART_COPYBACK_CHANGED,
-    SS_ALERT_COPYBACK_SMART_COPYBACK_CHANGED,
-    SS_ALERT_ABORT_CC_COPYBACK_SMART_COPYBACK_CHANGED,
-    SS_ALERT_LOAD_BALANCE_CHANGED,
-    SS_ALERT_ABORT_CC_LOAD_BALANCE_CHANGED,
-    SS_ALERT_COPYBACK_LOAD_BALANCE_CHANGED,
-    SS_ALERT_ABORT_CC_COPYBACK_LOAD_BALANCE_CHANGED,
-    SS_ALERT_SMART_COPYBACK_LOAD_BALANCE_CHANGED,
-    SS_ALERT_ABORT_CC_SMART_COPYBACK_LOAD_BALANCE_CHANGED,
-    SS_ALERT_COPYBACK_SMART_COPYBACK_LOAD_BALANCE_CHANGED,
-    SS_ALERT_ABORT_CC_COPYBACK_SMART_COPYBACK_LOAD_BALANCE_CHANGED,
-};
-
-// A change of the multipath view outweighs whatever changed with it.
-u32 AlertOfPropertyChange(u32 change) {
-    if (change >= 1 && change <= std::size(kCombinedAlerts)) return kCombinedAlerts[change - 1];
-    if (change >= PROPERTY_CHANGE_MULTIPATH_VIEW && change < PROPERTY_CHANGE_DISK_WRITE_CACHE) {
-        return SS_ALERT_MULTIPATH_VIEW_CHANGED;
-    }
-    if (change == PROPERTY_CHANGE_DISK_WRITE_CACHE) return SS_ALERT_DISK_WRITE_CACHE_POLICY_CHANGED;
-    return SS_ALERT_NONE;
-}
-
 }  // namespace
-
-u32 sasSetControllerRates(_mokmulti* inp) {
-    const SDOConfig* controller = SetIn(inp->param0);
-    // The alert depends on the request, so RunAndComplete cannot be told it in advance.
-    OwnedSet clone;
-    u32 alert = SS_ALERT_NONE;
-    const u32 status = ContainedStatus(__func__, [&] {
-        clone = Clone(controller);
-        return SetRates(controller, SetIn(inp->param1), &alert);
-    });
-    return PostOutcome(__func__, alert, status, std::move(clone), inp);
-}
 
 u32 sasSetChangeControllerProperties(_mokmulti* inp) {
     const std::optional<u32> cid = FindU32(SetIn(inp->param0), SSPROP_CONTROLLERNUM_U32);
@@ -413,10 +325,6 @@ u32 sasSetChangeControllerProperties(_mokmulti* inp) {
         return sasSetChangeDSWControllerProperties(inp, *cid);
     }
     return ContainedStatus(__func__, [&] { return ChangeProperties(inp, *cid); });
-}
-
-void sasSetChangeControllerPropertiesAEN(u32 change) {
-    cache->aen_new = AlertOfPropertyChange(change);
 }
 
 }  // namespace sasmok

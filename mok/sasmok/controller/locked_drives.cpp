@@ -2,9 +2,9 @@
 
 #include "platform/host/disk_masks.h"
 #include "platform/storelib/physical_disk.h"
-#include "sasmok/capabilities/answers.h"
 #include "sasmok/controller/key_server.h"
 #include "sasmok/controller/lock_key_requests.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"

@@ -7,6 +7,7 @@
 #include "sasmok/controller/lock_key_requests.h"
 #include "sasmok/core/event_queue.h"
 #include "sasmok/core/log.h"
+#include "sasmok/core/outcome.h"
 #include "sasmok/core/slots.h"
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/sasmok.h"
@@ -250,15 +251,10 @@ u32 ChangeSecurity(const SDOConfig* controller, const SDOConfig* request, u32* a
 
 u32 sasSetChangeControllerSecurityProperties(_mokmulti* inp) {
     const SDOConfig* controller = SetIn(inp->param0);
-    OwnedSet clone;
-    u32 alert = SS_ALERT_NONE;
-    const u32 status = ContainedStatus(__func__, [&] {
-        clone = Clone(controller);
-        return ChangeSecurity(controller, SetIn(inp->param1), &alert);
-    });
-    const u32 posted =
-        status == SS_STATUS_SUCCESS ? status : sasGetCOntrollerSecurityErrorCode(status);
-    return PostOutcome(__func__, alert, posted, std::move(clone), inp);
+    return RunAndCompleteWithAlert(
+        __func__, controller, inp,
+        [&](u32* alert) { return ChangeSecurity(controller, SetIn(inp->param1), alert); },
+        sasGetCOntrollerSecurityErrorCode);
 }
 
 }  // namespace sasmok

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <span>
 
 #include "platform/storelib/request.h"
@@ -39,6 +40,21 @@ u32 RunAndComplete(const char* function, u32 alert, const SDOConfig* object, _mo
         return work();
     });
     return PostOutcome(function, alert, status, std::move(clone), inp);
+}
+
+// The same for a command whose alert depends on the request: `work(&alert)` sets it as it goes. A
+// failure is posted as `posted(status)`.
+template <typename Work, typename Posted = std::identity>
+u32 RunAndCompleteWithAlert(const char* function, const SDOConfig* object, _mokmulti* inp,
+                            Work&& work, Posted posted = {}) {
+    OwnedSet clone;
+    u32 alert = SS_ALERT_NONE;
+    const u32 status = ContainedStatus(function, [&] {
+        clone = Clone(object);
+        return work(&alert);
+    });
+    const u32 outcome = status == SS_STATUS_SUCCESS ? status : posted(status);
+    return PostOutcome(function, alert, outcome, std::move(clone), inp);
 }
 
 }  // namespace sasmok

@@ -90,11 +90,7 @@ std::string ThresholdText(const _AEN_METHOD& method) {
     }
 }
 
-bool CertificationMatters() {
-    std::string setting;
-    getNonZarnCertifiedFlag(&setting);
-    return setting == "yes";
-}
+bool CertificationMatters() { return NonCertifiedDriveSetting() == "yes"; }
 
 u32 RaiseAlert(MethodAlert alert, _AEN_METHOD* method) {
     switch (alert) {

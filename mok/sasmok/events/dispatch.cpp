@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/drives/scsi.h"
 #include "platform/host/codes.h"
+#include "platform/storelib/controller.h"
 #include "platform/storelib/physical_disk.h"
 #include "sasmok/core/bounds.h"
 #include "sasmok/core/log.h"
@@ -16,13 +18,6 @@
 namespace sasmok {
 namespace {
 
-constexpr u8 SENSE_KEY_UNIT_ATTENTION = 0x6;
-constexpr u8 ASC_TARGET_CONDITIONS_CHANGED = 0x3F;
-
-// Response codes of the descriptor format; the others are of the fixed one.
-constexpr u8 SENSE_DESCRIPTOR_CURRENT = 0x72;
-constexpr u8 SENSE_DESCRIPTOR_DEFERRED = 0x73;
-
 struct SenseCodes {
     u8 key;
     u8 asc;
@@ -30,13 +25,15 @@ struct SenseCodes {
 
 std::optional<SenseCodes> DecodeSense(std::span<const u8> sense) {
     if (sense.empty()) return std::nullopt;
-    const u8 response = sense[0] & 0x7F;
+    const u8 response = sense[0] & SENSE_RESPONSE_CODE_MASK;
     if (response == SENSE_DESCRIPTOR_CURRENT || response == SENSE_DESCRIPTOR_DEFERRED) {
-        if (sense.size() < 3) return std::nullopt;
-        return SenseCodes{static_cast<u8>(sense[1] & 0x0F), sense[2]};
+        if (sense.size() <= SENSE_DESCRIPTOR_ASC_BYTE) return std::nullopt;
+        return SenseCodes{static_cast<u8>(sense[SENSE_DESCRIPTOR_KEY_BYTE] & SENSE_KEY_MASK),
+                          sense[SENSE_DESCRIPTOR_ASC_BYTE]};
     }
-    if (sense.size() < 13) return std::nullopt;
-    return SenseCodes{static_cast<u8>(sense[2] & 0x0F), sense[12]};
+    if (sense.size() <= SENSE_FIXED_ASC_BYTE) return std::nullopt;
+    return SenseCodes{static_cast<u8>(sense[SENSE_FIXED_KEY_BYTE] & SENSE_KEY_MASK),
+                      sense[SENSE_FIXED_ASC_BYTE]};
 }
 
 bool IsNvmeRecovery(u32 code) {
@@ -64,20 +61,6 @@ constexpr CodeAlert kReplayedWarnings[] = {
     {MR_EVT_CTRL_SB_SOFT_SECURE_MODE, SS_ALERT_SECURE_BOOT_SOFT_SECURE_MODE},
 };
 
-// Replayed information that is not worth an alert.
-constexpr u32 kQuietReplayedInformation[] = {MR_EVT_VERSION, MR_EVT_PD_INSERTED_EXT,
-                                             MR_EVT_PD_REMOVED_EXT};
-
-constexpr u32 kReplayedCriticalCodes[] = {
-    MR_EVT_BBU_TBBU_DIRTY_CACHE_CONFIG_MISMATCH,
-    MR_EVT_CTRL_CACHE_DISCARDED,
-    MR_EVT_CTRL_CACHE_LOST_AT_REBOOT,
-    MR_EVT_CTRL_CACHE_VERSION_MISMATCH,
-    MR_EVT_CTRL_CRASH,
-    MR_EVT_CTRL_MEM_ECC_MULTI_BIT,
-    MR_EVT_CTRL_MEM_INSUFFICIENT,
-};
-
 // Their alert has no replacement text.
 constexpr u32 kReplayedWithoutText[] = {
     MR_EVT_SYSTEM_SHUTDOWN_REQUIRED, MR_EVT_CTRL_SB_KEY_UPDATE_POWER_CYCLE,
@@ -96,7 +79,7 @@ std::optional<u32> AlertFor(std::span<const CodeAlert> rows, u32 code) {
 // 0 for an event that only the controller's translator sees.
 std::optional<u32> InformationAlert(const MR_EVT_DETAIL& event, bool* toController) {
     if (const auto alert = AlertFor(kReplayedInformation, event.code)) return alert;
-    if (std::ranges::count(kQuietReplayedInformation, event.code) || IsTargetChangedSense(event)) {
+    if (std::ranges::count(QUIET_LOGGED_INFORMATION, event.code) || IsTargetChangedSense(event)) {
         return std::nullopt;
     }
     if (event.code >= MR_EVT_PCIE_NVME_REPAIR_STARTED &&
@@ -108,7 +91,7 @@ std::optional<u32> InformationAlert(const MR_EVT_DETAIL& event, bool* toControll
 }
 
 std::optional<u32> CriticalAlert(const MR_EVT_DETAIL& event, bool* toController) {
-    if (std::ranges::count(kReplayedCriticalCodes, event.code)) return SS_ALERT_PAST_EVENT_CRITICAL;
+    if (std::ranges::count(CRITICAL_LOGGED_CODES, event.code)) return SS_ALERT_PAST_EVENT_CRITICAL;
     if (event.code == MR_EVT_PCIE_NVME_INIT_ERROR_DETECTED) {
         *toController = true;
         return 0;
@@ -144,16 +127,10 @@ bool SentWhenReplayed(const MR_EVT_DETAIL& event, const std::string& certifiedTe
     return event.code != MR_EVT_PD_NOT_CERTIFIED || certifiedText == "yes";
 }
 
-std::string CertifiedSetting() {
-    std::string text;
-    getNonZarnCertifiedFlag(&text);
-    return text;
-}
-
 void ReportReplayed(const SL_EVENT_DETAIL_T& aen) {
     const MR_EVT_DETAIL& event = aen.evtDetail;
     const ReplayedEvent replayed = ReplayedEventAlert(
-        event, event.code == MR_EVT_PD_NOT_CERTIFIED ? CertifiedSetting() : std::string());
+        event, event.code == MR_EVT_PD_NOT_CERTIFIED ? NonCertifiedDriveSetting() : std::string());
     if (replayed.toControllerFirst) ProcessSlEventLocaleCtrl(aen);
     if (!replayed.alert) return;
     DebugPrint("SASMOK:ProcessSlCallbackEvent: replayed event %u sent as alert %u", event.code,
@@ -244,10 +221,11 @@ ReplayedEvent ReplayedEventAlert(const MR_EVT_DETAIL& event, const std::string& 
 }
 
 std::string PersonalityName(const MR_EVT_DETAIL& event) {
+    // The event's first argument byte is the new personality.
     switch (event.args.bytes[0]) {
-        case 1: return "RAID";
-        case 2: return "HBA";
-        case 8: return "Enhanced HBA";
+        case MR_CTRL_PERSONALITY_RAID: return "RAID";
+        case MR_CTRL_PERSONALITY_HBA: return "HBA";
+        case MR_CTRL_PERSONALITY_ENHANCED_HBA: return "Enhanced HBA";
         default: return "";
     }
 }

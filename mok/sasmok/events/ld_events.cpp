@@ -11,9 +11,9 @@
 #include "sasmok/discovery/device_walk.h"
 #include "sasmok/discovery/sasdiscover.h"
 #include "sasmok/discovery/senders.h"
+#include "sasmok/discovery/virtual_disk_cleanup.h"
 #include "sasmok/discovery/virtual_disk_walk.h"
 #include "sasmok/events/sasaen.h"
-#include "sasmok/operations/virtual_disk_cleanup.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {

@@ -23,21 +23,8 @@ constexpr s32 kFetchDelay = 2;  // seconds after the registration
 constexpr MR_EVT_CLASS_LOCALE kAllEvents{.locale = MR_EVT_LOCALE_ALL,
                                          .eventClass = MR_EVT_CLASS_DEBUG};
 
-// Information that is not worth an alert.
-constexpr u32 kQuietInformation[] = {MR_EVT_VERSION, MR_EVT_PD_INSERTED_EXT, MR_EVT_PD_REMOVED_EXT};
-
 // Warnings that are not worth an alert.
 constexpr u32 kQuietWarnings[] = {MR_EVT_ENCL_FAN_SPEED_CHANGED, MR_EVT_ENCL_BAD_SENSOR};
-
-constexpr u32 kCriticalCodes[] = {
-    MR_EVT_BBU_TBBU_DIRTY_CACHE_CONFIG_MISMATCH,
-    MR_EVT_CTRL_CACHE_DISCARDED,
-    MR_EVT_CTRL_CACHE_LOST_AT_REBOOT,
-    MR_EVT_CTRL_CACHE_VERSION_MISMATCH,
-    MR_EVT_CTRL_CRASH,
-    MR_EVT_CTRL_MEM_ECC_MULTI_BIT,
-    MR_EVT_CTRL_MEM_INSUFFICIENT,
-};
 
 bool Contains(std::span<const u32> codes, u32 code) { return std::ranges::count(codes, code) > 0; }
 
@@ -46,7 +33,7 @@ std::optional<u32> AlertOf(const MR_EVT_DETAIL& event, const std::string& certif
         case MR_EVT_CLASS_DEBUG:
         case MR_EVT_CLASS_PROGRESS: return std::nullopt;
         case MR_EVT_CLASS_INFO:
-            if (Contains(kQuietInformation, event.code) || IsTargetChangedSense(event)) {
+            if (Contains(QUIET_LOGGED_INFORMATION, event.code) || IsTargetChangedSense(event)) {
                 return std::nullopt;
             }
             return SS_ALERT_PAST_EVENT_INFO;
@@ -58,23 +45,17 @@ std::optional<u32> AlertOf(const MR_EVT_DETAIL& event, const std::string& certif
         case MR_EVT_CLASS_FATAL:
         case MR_EVT_CLASS_DEAD:
             if (event.code == MR_EVT_ENCL_FAN_SPEED_CHANGED) return std::nullopt;
-            return Contains(kCriticalCodes, event.code) ? SS_ALERT_PAST_EVENT_CRITICAL
-                                                        : SS_ALERT_PAST_EVENT_WARNING;
+            return Contains(CRITICAL_LOGGED_CODES, event.code) ? SS_ALERT_PAST_EVENT_CRITICAL
+                                                               : SS_ALERT_PAST_EVENT_WARNING;
         default: return SS_ALERT_PAST_EVENT_INFO;
     }
-}
-
-std::string CertifiedSetting() {
-    std::string text;
-    getNonZarnCertifiedFlag(&text);
-    return text;
 }
 
 void Report(u32 cid, std::span<const MR_EVT_DETAIL> events) {
     // Read once, and only when it matters.
     const bool anyUncertified =
         std::ranges::count(events, MR_EVT_PD_NOT_CERTIFIED, &MR_EVT_DETAIL::code) > 0;
-    const std::string certifiedText = anyUncertified ? CertifiedSetting() : std::string();
+    const std::string certifiedText = anyUncertified ? NonCertifiedDriveSetting() : std::string();
     for (const MR_EVT_DETAIL& event : events) {
         const std::optional<PastAlert> past = PastEventAlert(event, certifiedText);
         if (past) SendSasControllerUpdates(cid, past->alert, past->text.c_str(), false);

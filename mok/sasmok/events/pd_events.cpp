@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives/scsi.h"
 #include "platform/host/disk_masks.h"
 #include "sasmok/core/alert_suppression.h"
 #include "sasmok/core/common_requests.h"
@@ -405,9 +406,7 @@ Next ChooseStateChange(Translation& t) {
 
 Next ChooseNotCertified(Translation& t) {
     t.rediscovery |= REDISCOVER_DISK;
-    std::string setting;
-    getNonZarnCertifiedFlag(&setting);
-    if (setting == "yes") t.Only(SS_ALERT_ARRAY_DISK_NOT_CERTIFIED);
+    if (NonCertifiedDriveSetting() == "yes") t.Only(SS_ALERT_ARRAY_DISK_NOT_CERTIFIED);
     return Next::Target;
 }
 
@@ -479,11 +478,13 @@ Next ChooseAlerts(Translation& t) {
 
 bool ApplySenseRules(Translation& t) {
     const auto& sense = t.detail.args.cdbSense;
-    const u8 key = sense.sense[2] & 0x0F;
-    const u8 code = sense.sense[12];
-    const u8 qualifier = sense.sense[13];
-    if (key == 0 && code == 0x5D) return false;  // a failure prediction, which health reports
-    if (key == 6 && code == 0x3F) {
+    const u8 key = sense.sense[SENSE_FIXED_KEY_BYTE] & SENSE_KEY_MASK;
+    const u8 code = sense.sense[SENSE_FIXED_ASC_BYTE];
+    const u8 qualifier = sense.sense[SENSE_FIXED_ASCQ_BYTE];
+    // A failure prediction, which health reports.
+    if (key == SENSE_KEY_NO_SENSE && code == ASC_FAILURE_PREDICTION_THRESHOLD_EXCEEDED)
+        return false;
+    if (key == SENSE_KEY_UNIT_ATTENTION && code == ASC_TARGET_CONDITIONS_CHANGED) {
         // The drive's microcode changed: its identity is all that is new.
         OwnedSet disk;
         if (GetAdiskObject(t.ctrlId, t.pd.deviceId, &disk) == 0) {

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "platform/drives/scsi.h"
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"

@@ -1,7 +1,7 @@
 #include "sasmok/operations/slicing.h"
 
 #include "platform/host/disk_masks.h"
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 #include "sasmok/core/store.h"
 
 namespace sasmok {

@@ -4,9 +4,9 @@
 #include "sasmok/core/plovaCache.h"
 #include "sasmok/core/slots.h"
 #include "sasmok/core/store.h"
+#include "sasmok/discovery/virtual_disk_cleanup.h"
 #include "sasmok/operations/cache_disk_note.h"
 #include "sasmok/operations/sasvdisk.h"
-#include "sasmok/operations/virtual_disk_cleanup.h"
 
 namespace sasmok {
 namespace {

@@ -62,8 +62,7 @@ void AskAboutFirmwareState(DiskReading& disk) {
 
 void AskAboutCertification(DiskFacts& facts) {
     if (!(DiskAttributes(facts) & ATTRIB_DISK_NOT_CERTIFIED)) return;
-    std::string setting;
-    getNonZarnCertifiedFlag(&setting);
+    const std::string setting = NonCertifiedDriveSetting();
     if (setting == "yes") facts.certification = CertificationPolicy::Alert;
     if (setting.starts_with("no")) facts.certification = CertificationPolicy::Ignore;
 }

@@ -67,4 +67,7 @@ bool onlyNumeric(std::string* text);
 // SS_STATUS_ERROR for any other value.
 u32 getNonZarnCertifiedFlag(std::string* nonZarnCertified);
 
+// The non-certified-drive setting as read, "" when it is absent.
+std::string NonCertifiedDriveSetting();
+
 }  // namespace sasmok

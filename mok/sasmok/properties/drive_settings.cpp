@@ -31,4 +31,10 @@ u32 getNonZarnCertifiedFlag(std::string* nonZarnCertified) {
     return SS_STATUS_SUCCESS;
 }
 
+std::string NonCertifiedDriveSetting() {
+    std::string setting;
+    getNonZarnCertifiedFlag(&setting);
+    return setting;
+}
+
 }  // namespace sasmok

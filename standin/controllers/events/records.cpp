@@ -73,6 +73,11 @@ s8 ClassOfDiskState(u16 state) {
     return bad ? MR_EVT_CLASS_CRITICAL : MR_EVT_CLASS_INFO;
 }
 
+std::string ProgressText(const std::string& name, u16 progress) {
+    return "Progress on " + name + " is " + std::to_string(progress * 100U / MR_PROGRESS_COMPLETE) +
+           "%";
+}
+
 }  // namespace
 
 DiskView ViewOf(const Controller& controller, const Drive& drive) {
@@ -138,16 +143,15 @@ u32 LogSpare(Controller& controller, MR_EVT code, const DiskView& disk, const Sp
     record.spareType.isDedicated = spare.arrays.empty() ? 0 : 1;
     record.spareType.isRevertible = spare.revertible ? 1 : 0;
     record.spareType.isEnclAffinity = spare.enclosureAffinity ? 1 : 0;
-    std::memcpy(&event.args.pdSpare.spareType, &record.spareType, 1);
+    std::memcpy(&event.args.pdSpare.spareType, &record.spareType,
+                sizeof event.args.pdSpare.spareType);
     return LogEvent(controller, event);
 }
 
 u32 LogDiskProgress(Controller& controller, MR_EVT code, const DiskView& disk, u16 progress,
                     u16 elapsedSeconds) {
-    MR_EVT_DETAIL event =
-        DiskRecord(code, MR_EVT_CLASS_PROGRESS, MR_EVT_LOCALE_PD, disk,
-                   "Progress on " + NameOf(disk) + " is " +
-                       std::to_string(progress * 100U / MR_PROGRESS_COMPLETE) + "%");
+    MR_EVT_DETAIL event = DiskRecord(code, MR_EVT_CLASS_PROGRESS, MR_EVT_LOCALE_PD, disk,
+                                     ProgressText(NameOf(disk), progress));
     event.argType = MR_EVT_ARGS_PD_PROG;
     event.args.pdProg = {.pd = disk.pd, .prog = {progress, elapsedSeconds}};
     return LogEvent(controller, event);
@@ -183,10 +187,8 @@ void LogDriveState(Controller& controller, const DriveView& drive, u8 previous) 
 
 u32 LogDriveProgress(Controller& controller, MR_EVT code, const DriveView& drive, u16 progress,
                      u16 elapsedSeconds) {
-    MR_EVT_DETAIL event =
-        DriveRecord(code, MR_EVT_CLASS_PROGRESS, MR_EVT_LOCALE_LD, drive,
-                    "Progress on " + NameOf(drive) + " is " +
-                        std::to_string(progress * 100U / MR_PROGRESS_COMPLETE) + "%");
+    MR_EVT_DETAIL event = DriveRecord(code, MR_EVT_CLASS_PROGRESS, MR_EVT_LOCALE_LD, drive,
+                                      ProgressText(NameOf(drive), progress));
     event.argType = MR_EVT_ARGS_LD_PROG;
     event.args.ldProg = {.ld = drive.ld, .prog = {progress, elapsedSeconds}};
     return LogEvent(controller, event);

@@ -1,4 +1,4 @@
-#include "sasmok/capabilities/answers.h"
+#include "sasmok/core/answers.h"
 
 #include "sasmok/core/event_queue.h"
 

@@ -1,4 +1,4 @@
-#include "sasmok/operations/virtual_disk_cleanup.h"
+#include "sasmok/discovery/virtual_disk_cleanup.h"
 
 #include "platform/host/disk_masks.h"
 #include "sasmok/core/log.h"
