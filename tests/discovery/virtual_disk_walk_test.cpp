@@ -143,7 +143,6 @@ TEST_F(VirtualDiskWalk, ASpanChildGoesWhenItIsKnownToHaveNoDisks) {
     EXPECT_FALSE(rig.VirtualDisk(0, 240));
 }
 
-
 // A pulled member is kept as a removed placeholder, which holds none of its span's data.
 TEST_F(VirtualDiskWalk, ASpanChildWhoseDisksAreAllPlaceholdersGoes) {
     Boot(kTwoDrives);
