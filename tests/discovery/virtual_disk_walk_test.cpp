@@ -1,6 +1,7 @@
 #include "sasmok/discovery/virtual_disk_walk.h"
 
 #include "sasmok/core/store.h"
+#include "sasmok/discovery/senders.h"
 #include "sasmok/sasmok.h"
 #include "standin/controllers/description.h"
 #include "tests/support/internals_test.h"
@@ -140,6 +141,52 @@ TEST_F(VirtualDiskWalk, ASpanChildGoesWhenItIsKnownToHaveNoDisks) {
     ClearFaults();
     EXPECT_THAT(Published(), SizeIs(5));
     EXPECT_FALSE(rig.VirtualDisk(0, 240));
+}
+
+// A pulled member is kept as a removed placeholder, which holds none of its span's data.
+TEST_F(VirtualDiskWalk, ASpanChildWhoseDisksAreAllPlaceholdersGoes) {
+    Boot(kTwoDrives);
+    std::vector<Set> children;
+    for (const Set& drive : Published()) {
+        if (drive.U32(SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32) == 130u) children.push_back(drive);
+    }
+    ASSERT_THAT(children, SizeIs(2));
+    const std::vector<Set> members = rig.Objects(SS_OBJ_ARRAY_DISK, children[0]);
+    ASSERT_THAT(members, SizeIs(2));
+    const auto markRemoved = [&](const Set& disk) {
+        rig.Plant(SS_OBJ_ARRAY_DISK, disk.With({{SSPROP_STATE_U64, u64{SS_STATE_REMOVED}}}));
+    };
+
+    markRemoved(members[0]);
+    DestroyOrphans();
+    EXPECT_THAT(Published(), SizeIs(4));
+
+    markRemoved(members[1]);
+    DestroyOrphans();
+    EXPECT_THAT(Published(), SizeIs(3));
+    EXPECT_FALSE(rig.VirtualDisk(0, children[0].U32(SSPROP_LOGICAL_DRIVE_NUMBER_U32).value()));
+    EXPECT_TRUE(rig.VirtualDisk(0, children[1].U32(SSPROP_LOGICAL_DRIVE_NUMBER_U32).value()));
+    EXPECT_TRUE(rig.VirtualDisk(0, 130));
+}
+
+// When the placeholders themselves go, their span child goes with them.
+TEST_F(VirtualDiskWalk, DeletingTheLastPlaceholdersOfASpanDeletesItsChild) {
+    Boot(kTwoDrives);
+    const u32 firstChild = [&] {
+        for (const Set& drive : Published()) {
+            if (drive.U32(SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32) == 130u &&
+                drive.U32(SSPROP_SPAN_INDEX_U32) == 0u) {
+                return drive.U32(SSPROP_LOGICAL_DRIVE_NUMBER_U32).value();
+            }
+        }
+        return 0u;
+    }();
+    for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK, rig.VirtualDisk(0, firstChild))) {
+        rig.Plant(SS_OBJ_ARRAY_DISK, disk.With({{SSPROP_STATE_U64, u64{SS_STATE_REMOVED}}}));
+    }
+    EXPECT_EQ(sasmok::DeleteRemovedStateAdisks(HostSet(rig.VirtualDisk(0, 130)), false), 0u);
+    EXPECT_FALSE(rig.VirtualDisk(0, firstChild));
+    EXPECT_TRUE(rig.VirtualDisk(0, 130));
 }
 
 }  // namespace

@@ -257,6 +257,40 @@ TEST_F(FirmwareEvents, APulledMemberIsRebuiltOntoTheSpareStepByStepAsTheClockGoe
     EXPECT_THAT(controller.configuration.spares, IsEmpty());
 }
 
+// The source of the rebuild goes too, yet the rebuild runs on. Its end leaves the drive degraded,
+// and the disk that took the source's place is rebuilt at once, with no further change.
+TEST_F(FirmwareEvents, AFinishedRebuildIsFollowedByTheNextReplacement) {
+    WithController(0, [](Controller& controller) {
+        controller = ParseMachineText(R"({"controllers": [{
+            "enclosures": [{"deviceId": 32, "drives": [{"count": 2}]}],
+            "virtualDisks": [{"level": "RAID1", "members": [0, 1]}]}]})")
+                         .controllers[0];
+        controller.backgroundTime = std::chrono::seconds(100);
+    });
+    const auto model = [] {
+        Controller copy;
+        WithController(0, [&](Controller& controller) { copy = controller; });
+        return copy;
+    };
+    const auto newDisk = [](u16 deviceId, u8 slot) {
+        return Drive{.deviceId = deviceId, .enclosure = 32, .slot = slot};
+    };
+    PullDrive(0, 1);
+    InsertDrive(0, newDisk(10, 1));
+    PullDrive(0, 0);
+    InsertDrive(0, newDisk(11, 0));
+    WaitUntilIdle();
+    EXPECT_EQ(FindDrive(model(), 11)->state, MR_PD_STATE_UNCONFIGURED_GOOD);
+
+    Advance(std::chrono::seconds(101));
+    const Controller after = model();
+    EXPECT_EQ(FindDrive(after, 10)->state, MR_PD_STATE_ONLINE);
+    EXPECT_FALSE(FindDrive(after, 10)->progress.active.rbld);
+    EXPECT_EQ(FindDrive(after, 11)->state, MR_PD_STATE_REBUILD);
+    EXPECT_THAT(after.configuration.arrays[0].members, ElementsAre(11, 10));
+    EXPECT_TRUE(NextTaskStep());
+}
+
 TEST_F(FirmwareEvents, NoCallbackBeginsOnceUnregistrationHasReturned) {
     static std::atomic<bool> unregistered;
     static std::atomic<int> late;

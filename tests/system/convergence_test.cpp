@@ -159,6 +159,7 @@ class Convergence : public PluginTest, public testing::WithParamInterface<u32> {
         drive.deviceId = nextDeviceId++;
         drive.state = MR_PD_STATE_UNCONFIGURED_GOOD;
         drive.foreign = false;
+        drive.progress = {};  // the pulled one may have been rebuilding
         firmware.Insert(drive);
     }
 

@@ -5,6 +5,7 @@
 #include "platform/host/disk_masks.h"
 #include "sasmok/core/store.h"
 #include "sasmok/discovery/senders.h"
+#include "sasmok/discovery/virtual_disk_walk.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {
@@ -63,6 +64,8 @@ u32 DeleteRemovedStateAdisks(const SDOConfig* vdisk, bool forced) {
             FreePartitions(disk, *driveNumber);
         }
     }
+    // A span whose members were all placeholders has nothing left to show.
+    DestroyOrphanChildLogicalDrives(vdisk);
     return SS_STATUS_SUCCESS;
 }
 

@@ -1,5 +1,7 @@
 #include "sasmok/discovery/virtual_disk_walk.h"
 
+#include <algorithm>
+
 #include "platform/host/controller_masks.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/log.h"
@@ -137,10 +139,13 @@ u32 DiscoverAllListed(Walk& walk) {
     return SS_STATUS_SUCCESS;
 }
 
+// A pulled member stays listed as removed, but holds none of the span's data.
 bool HasNoDisks(const SDOConfig* drive) {
     const StoreList disks(drive, SS_OBJ_ARRAY_DISK);
-    return disks.status() == SS_STATUS_SUCCESS ? disks.empty()
-                                               : disks.status() == SS_STATUS_NOT_FOUND;
+    if (disks.status() != SS_STATUS_SUCCESS) return disks.status() == SS_STATUS_NOT_FOUND;
+    return std::ranges::all_of(disks, [](const SDOConfig* disk) {
+        return FindU64(disk, SSPROP_STATE_U64) == SS_STATE_REMOVED;
+    });
 }
 
 }  // namespace

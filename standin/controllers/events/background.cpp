@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "standin/controllers/events/automatic.h"
 #include "standin/controllers/events/changes.h"
 #include "standin/controllers/model/drive_roles.h"
 #include "standin/controllers/model/reconstruction.h"
@@ -157,14 +158,16 @@ void CompleteOnLogicalDrive(Controller& controller, const BackgroundTask& task) 
     ++drive.config.properties.ldRef.seqNum;
 }
 
+// A finished rebuild can leave its array still short of a member, which the firmware then
+// replaces as it would after any other change.
 void Complete(Controller& controller, const BackgroundTask& task, milliseconds now) {
-    const Snapshot before = Observe(controller);
-    if (IsDiskTask(task.kind)) {
-        CompleteOnDisk(controller, task);
-    } else {
-        CompleteOnLogicalDrive(controller, task);
-    }
-    LogChanges(controller, before, {Cause::Completion, now});
+    Journaled(controller, {Cause::Completion, now}, [&] {
+        if (IsDiskTask(task.kind)) {
+            CompleteOnDisk(controller, task);
+        } else {
+            CompleteOnLogicalDrive(controller, task);
+        }
+    });
 }
 
 // Takes the task as far as `now`, and says whether it still runs.
