@@ -1,6 +1,7 @@
 #include "sasmok/discovery/virtual_disk_walk.h"
 
 #include "sasmok/core/store.h"
+#include "sasmok/discovery/device_walk.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/sasmok.h"
 #include "standin/controllers/description.h"
@@ -21,6 +22,18 @@ class VirtualDiskWalk : public InternalsTest {
     std::vector<Set> Published() { return rig.Objects(SS_OBJ_VIRTUAL_DISK); }
 
     void DestroyOrphans() { sasmok::DestroyOrphanChildLogicalDrives(HostSet(rig.Controller(0))); }
+
+    // The number of the RAID10's child for that span.
+    u32 SpanChild(u32 span) {
+        for (const Set& drive : Published()) {
+            if (drive.U32(SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32) == 130u &&
+                drive.U32(SSPROP_SPAN_INDEX_U32) == span) {
+                return drive.U32(SSPROP_LOGICAL_DRIVE_NUMBER_U32).value();
+            }
+        }
+        ADD_FAILURE() << "no child for span " << span;
+        return 0;
+    }
 };
 
 TEST_F(VirtualDiskWalk, OnlyAnEmptyOrPartialNameMapIsTolerated) {
@@ -172,21 +185,48 @@ TEST_F(VirtualDiskWalk, ASpanChildWhoseDisksAreAllPlaceholdersGoes) {
 // When the placeholders themselves go, their span child goes with them.
 TEST_F(VirtualDiskWalk, DeletingTheLastPlaceholdersOfASpanDeletesItsChild) {
     Boot(kTwoDrives);
-    const u32 firstChild = [&] {
-        for (const Set& drive : Published()) {
-            if (drive.U32(SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32) == 130u &&
-                drive.U32(SSPROP_SPAN_INDEX_U32) == 0u) {
-                return drive.U32(SSPROP_LOGICAL_DRIVE_NUMBER_U32).value();
-            }
-        }
-        return 0u;
-    }();
+    const u32 firstChild = SpanChild(0);
     for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK, rig.VirtualDisk(0, firstChild))) {
         rig.Plant(SS_OBJ_ARRAY_DISK, disk.With({{SSPROP_STATE_U64, u64{SS_STATE_REMOVED}}}));
     }
     EXPECT_EQ(sasmok::DeleteRemovedStateAdisks(HostSet(rig.VirtualDisk(0, 130)), false), 0u);
     EXPECT_FALSE(rig.VirtualDisk(0, firstChild));
     EXPECT_TRUE(rig.VirtualDisk(0, 130));
+}
+
+// The device walk has deleted the child of a span whose members were all pulled; a later walk of
+// the virtual disks alone, after an event, must not bring it back.
+TEST_F(VirtualDiskWalk, AWalkOfTheVirtualDisksBringsBackNoSpanThatLostAllItsMembers) {
+    Boot(kTwoDrives);
+    const u32 lostChild = SpanChild(0);
+    const u32 keptChild = SpanChild(1);
+    for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK, rig.VirtualDisk(0, lostChild))) {
+        ControllerHandle{0}.Pull(static_cast<u16>(disk.U32(SSPROP_DEVICEID_U32).value()));
+    }
+    for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK, rig.VirtualDisk(0, lostChild))) {
+        sasmok::DeleteWithChildren(HostSet(disk));
+    }
+    EXPECT_EQ(sasmok::pdDiscoverAll(0), 0u);
+    ASSERT_FALSE(rig.VirtualDisk(0, lostChild));
+
+    EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
+    EXPECT_EQ(sasmok::vdDiscoverSingle(0, 130), 0u);
+    EXPECT_FALSE(rig.VirtualDisk(0, lostChild));
+    EXPECT_TRUE(rig.VirtualDisk(0, keptChild));
+    EXPECT_TRUE(rig.VirtualDisk(0, 130));
+}
+
+// A new span's members are stored by the device walk that follows, so no disk lists it yet.
+TEST_F(VirtualDiskWalk, ASpanChildIsPublishedBeforeItsMembersAreStored) {
+    Boot(kTwoDrives);
+    for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK))
+        sasmok::DeleteWithChildren(HostSet(disk));
+    for (const u32 span : {0u, 1u})
+        sasmok::DeleteWithChildren(HostSet(rig.VirtualDisk(0, SpanChild(span))));
+    ASSERT_THAT(Published(), SizeIs(2));
+
+    EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
+    EXPECT_THAT(Published(), SizeIs(4));
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 using enum mokcmds;
 
-constexpr u32 kSteps = 40;
-constexpr Duration kBetweenSteps = std::chrono::seconds(30);
+constexpr u32 kSteps = 100;
+constexpr Duration kBetweenSteps = std::chrono::seconds(10);
 constexpr u32 kMostTaskSteps = 200;
 constexpr u16 kFirstNewDeviceId = 100;
 
@@ -204,7 +204,7 @@ TEST_P(Convergence, TheStoreAgreesWithAFreshDiscoveryOfTheSameHardware) {
     EXPECT_EQ(stored, Rediscovered());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seed, Convergence, testing::Values(1U, 2U, 3U, 4U));
+INSTANTIATE_TEST_SUITE_P(Seed, Convergence, testing::Range(1U, 7U));
 
 }  // namespace
 }  // namespace standin

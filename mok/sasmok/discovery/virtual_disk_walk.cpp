@@ -1,6 +1,7 @@
 #include "sasmok/discovery/virtual_disk_walk.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/host/controller_masks.h"
 #include "sasmok/core/common_requests.h"
@@ -8,6 +9,7 @@
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/state_word.h"
+#include "sasmok/core/store.h"
 #include "sasmok/discovery/protection_policy.h"
 #include "sasmok/models/discovery.h"
 #include "sasmok/properties/virtual_disk.h"
@@ -96,13 +98,61 @@ void PutOsNameByTarget(SDOConfig* drive, const SL_DRIVE_DISTRIBUTION_T& names, u
     PutOsName(drive, names, &SL_OS_DEVICE_T::osDriveTarget, targetId % SL_TARGETS_PER_OS_CHANNEL);
 }
 
+// A pulled member stays listed as removed, but holds none of the span's data.
+bool HasNoDisks(const SDOConfig* drive) {
+    const StoreList disks(drive, SS_OBJ_ARRAY_DISK);
+    if (disks.status() != SS_STATUS_SUCCESS) return disks.status() == SS_STATUS_NOT_FOUND;
+    return std::ranges::all_of(disks, [](const SDOConfig* disk) {
+        return FindU64(disk, SSPROP_STATE_U64) == SS_STATE_REMOVED;
+    });
+}
+
+// Whether the controller has lost every member of each span. Empty when it cannot tell: the members
+// come span after span, and every span has as many.
+std::vector<bool> SpansWithoutMembers(const Walk& walk, const SDOConfig* drive, size_t spans) {
+    const std::optional<u8> targetId = TargetIdOf(drive);
+    SL_PD_IN_LD_T list;
+    if (!targetId || GetPDsInLD(walk.cid, *targetId, &list) != SS_STATUS_SUCCESS) return {};
+    const std::span<const u16> members = Members(list);
+    if (members.empty() || members.size() % spans != 0) return {};
+    const size_t perSpan = members.size() / spans;
+    std::vector<bool> empty;
+    for (size_t span = 0; span < spans; ++span) {
+        empty.push_back(std::ranges::all_of(members.subspan(span * perSpan, perSpan),
+                                            [](u16 id) { return id == MR_PD_INVALID; }));
+    }
+    return empty;
+}
+
+// The device walk deletes a span child that no stored disk lists. A walk of the virtual disks alone
+// must not bring one back whose span has lost all its members, or it would stay until the next
+// device walk. The child of a new span, whose members are not stored yet, is published.
+std::vector<bool> LostSpans(const Walk& walk, const SDOConfig* drive,
+                            const std::vector<OwnedSet>& children) {
+    const auto unlisted = [](const OwnedSet& child) { return HasNoDisks(child.get()); };
+    if (std::ranges::none_of(children, unlisted)) return {};
+    std::vector<bool> lost = SpansWithoutMembers(walk, drive, children.size());
+    for (size_t span = 0; span < lost.size(); ++span) {
+        if (!unlisted(children[span])) lost[span] = false;
+    }
+    return lost;
+}
+
 // Returns how the span children fared.
 u32 Publish(const Walk& walk, SDOConfig* drive) {
     RalInsertObject(drive, walk.controller.get());
     removeVDBadBlock(drive);
     std::vector<OwnedSet> children;
     u32 status = GetChildVdiskProps(drive, &children);
-    for (const OwnedSet& child : children) status = RalInsertObject(child.get(), drive);
+    const std::vector<bool> lost = LostSpans(walk, drive, children);
+    for (size_t span = 0; span < children.size(); ++span) {
+        const SDOConfig* child = children[span].get();
+        if (span < lost.size() && lost[span]) {
+            if (Retrieve(child)) DeleteWithChildren(child);
+        } else {
+            status = RalInsertObject(child, drive);
+        }
+    }
     return status;
 }
 
@@ -137,15 +187,6 @@ u32 DiscoverAllListed(Walk& walk) {
         DiscoverListed(walk, entry.ref.targetId);
     }
     return SS_STATUS_SUCCESS;
-}
-
-// A pulled member stays listed as removed, but holds none of the span's data.
-bool HasNoDisks(const SDOConfig* drive) {
-    const StoreList disks(drive, SS_OBJ_ARRAY_DISK);
-    if (disks.status() != SS_STATUS_SUCCESS) return disks.status() == SS_STATUS_NOT_FOUND;
-    return std::ranges::all_of(disks, [](const SDOConfig* disk) {
-        return FindU64(disk, SSPROP_STATE_U64) == SS_STATE_REMOVED;
-    });
 }
 
 }  // namespace
