@@ -17,6 +17,20 @@ using testing::SizeIs;
 constexpr char kTwoDrives[] = R"({"controllers": [{"enclosures": [{"drives": [{"count": 6}]}],
     "virtualDisks": [{"level": "RAID1", "drives": 2}, {"level": "RAID10", "drives": 4, "targetId": 130}]}]})";
 
+// A RAID10 whose spans hold drives 0 and 1, and drives 2 to 7, as some firmware cuts one.
+Machine UnevenSpans() {
+    Machine machine = ParseMachineText(R"({"controllers": [{"model": "0x1F47",
+        "enclosures": [{"drives": [{"count": 8}]}],
+        "virtualDisks": [{"level": "RAID10", "drives": 8, "spans": 2, "targetId": 130}]}]})");
+    Configuration& configuration = machine.controllers[0].configuration;
+    configuration.arrays[0].members = {0, 1};
+    configuration.arrays[1].members = {2, 3, 4, 5, 6, 7};
+    MR_LD_PARAMETERS& params = configuration.logicalDrives[0].config.params;
+    params.PRL = MR_PRL_RAID1E;
+    params.numDrives = 2;
+    return machine;
+}
+
 class VirtualDiskWalk : public InternalsTest {
   protected:
     std::vector<Set> Published() { return rig.Objects(SS_OBJ_VIRTUAL_DISK); }
@@ -227,6 +241,27 @@ TEST_F(VirtualDiskWalk, ASpanChildIsPublishedBeforeItsMembersAreStored) {
 
     EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
     EXPECT_THAT(Published(), SizeIs(4));
+}
+
+// A span of six that keeps two members keeps its child, and a span of two that keeps none loses it,
+// though the members that the controller lists cannot be cut into halves by span.
+TEST_F(VirtualDiskWalk, EachSpanOfUnevenLengthIsJudgedByItsOwnMembers) {
+    Initialize(UnevenSpans());
+    for (const u16 id : {4, 5, 6, 7}) ControllerHandle{0}.Pull(id);
+    EXPECT_EQ(rig.Discover().status, 0u);
+    EXPECT_THAT(Published(), SizeIs(3));
+
+    Boot(UnevenSpans());
+    const u32 lostChild = SpanChild(0);
+    for (const u16 id : {0, 1}) {
+        ControllerHandle{0}.Pull(id);
+        sasmok::DeleteWithChildren(HostSet(rig.Disk(0, id)));
+    }
+    EXPECT_EQ(sasmok::pdDiscoverAll(0), 0u);
+    ASSERT_FALSE(rig.VirtualDisk(0, lostChild));
+    EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
+    EXPECT_FALSE(rig.VirtualDisk(0, lostChild));
+    EXPECT_THAT(Published(), SizeIs(2));
 }
 
 }  // namespace

@@ -107,31 +107,32 @@ bool HasNoDisks(const SDOConfig* drive) {
     });
 }
 
-// Whether the controller has lost every member of each span. Empty when it cannot tell: the members
-// come span after span, and every span has as many.
-std::vector<bool> SpansWithoutMembers(const Walk& walk, const SDOConfig* drive, size_t spans) {
-    const std::optional<u8> targetId = TargetIdOf(drive);
-    SL_PD_IN_LD_T list;
-    if (!targetId || GetPDsInLD(walk.cid, *targetId, &list) != SS_STATUS_SUCCESS) return {};
-    const std::span<const u16> members = Members(list);
-    if (members.empty() || members.size() % spans != 0) return {};
-    const size_t perSpan = members.size() / spans;
-    std::vector<bool> empty;
-    for (size_t span = 0; span < spans; ++span) {
-        empty.push_back(std::ranges::all_of(members.subspan(span * perSpan, perSpan),
-                                            [](u16 id) { return id == MR_PD_INVALID; }));
+bool IsMissing(const MR_ARRAY_MEMBER& member) { return member.ref.deviceId == MR_PD_INVALID; }
+
+// Whether the controller has lost every member of each child's span. Spans may differ in length,
+// so each is found by its own array. Empty when the controller cannot tell.
+std::vector<bool> SpansWithoutMembers(const Walk& walk, const std::vector<OwnedSet>& children) {
+    Reply<MR_CONFIG_DATA> config;
+    if (ReadConfig(walk.cid, &config) != SS_STATUS_SUCCESS) return {};
+    const std::span<const MR_ARRAY> arrays = Arrays(config);
+    std::vector<bool> lost;
+    for (const OwnedSet& child : children) {
+        const auto array = std::ranges::find_if(arrays, [&](const MR_ARRAY& candidate) {
+            return FindU32(child.get(), SSPROP_ARRAY_REF_U32) == candidate.arrayRef;
+        });
+        lost.push_back(array != arrays.end() && !Members(*array).empty() &&
+                       std::ranges::all_of(Members(*array), IsMissing));
     }
-    return empty;
+    return lost;
 }
 
 // The device walk deletes a span child that no stored disk lists. A walk of the virtual disks alone
 // must not bring one back whose span has lost all its members, or it would stay until the next
 // device walk. The child of a new span, whose members are not stored yet, is published.
-std::vector<bool> LostSpans(const Walk& walk, const SDOConfig* drive,
-                            const std::vector<OwnedSet>& children) {
+std::vector<bool> LostSpans(const Walk& walk, const std::vector<OwnedSet>& children) {
     const auto unlisted = [](const OwnedSet& child) { return HasNoDisks(child.get()); };
     if (std::ranges::none_of(children, unlisted)) return {};
-    std::vector<bool> lost = SpansWithoutMembers(walk, drive, children.size());
+    std::vector<bool> lost = SpansWithoutMembers(walk, children);
     for (size_t span = 0; span < lost.size(); ++span) {
         if (!unlisted(children[span])) lost[span] = false;
     }
@@ -144,7 +145,7 @@ u32 Publish(const Walk& walk, SDOConfig* drive) {
     removeVDBadBlock(drive);
     std::vector<OwnedSet> children;
     u32 status = GetChildVdiskProps(drive, &children);
-    const std::vector<bool> lost = LostSpans(walk, drive, children);
+    const std::vector<bool> lost = LostSpans(walk, children);
     for (size_t span = 0; span < children.size(); ++span) {
         const SDOConfig* child = children[span].get();
         if (span < lost.size() && lost[span]) {
