@@ -209,7 +209,8 @@ TEST_F(VirtualDiskWalk, DeletingTheLastPlaceholdersOfASpanDeletesItsChild) {
 }
 
 // The device walk has deleted the child of a span whose members were all pulled; a later walk of
-// the virtual disks alone, after an event, must not bring it back.
+// the virtual disks alone, after an event, must not bring it back. Nor does it keep one that the
+// device walk has not come to yet.
 TEST_F(VirtualDiskWalk, AWalkOfTheVirtualDisksBringsBackNoSpanThatLostAllItsMembers) {
     Boot(kTwoDrives);
     const u32 lostChild = SpanChild(0);
@@ -220,9 +221,10 @@ TEST_F(VirtualDiskWalk, AWalkOfTheVirtualDisksBringsBackNoSpanThatLostAllItsMemb
     for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK, rig.VirtualDisk(0, lostChild))) {
         sasmok::DeleteWithChildren(HostSet(disk));
     }
-    EXPECT_EQ(sasmok::pdDiscoverAll(0), 0u);
-    ASSERT_FALSE(rig.VirtualDisk(0, lostChild));
+    EXPECT_EQ(sasmok::vdDiscoverSingle(0, 130), 0u);
+    EXPECT_FALSE(rig.VirtualDisk(0, lostChild));
 
+    EXPECT_EQ(sasmok::pdDiscoverAll(0), 0u);
     EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
     EXPECT_EQ(sasmok::vdDiscoverSingle(0, 130), 0u);
     EXPECT_FALSE(rig.VirtualDisk(0, lostChild));
@@ -230,17 +232,21 @@ TEST_F(VirtualDiskWalk, AWalkOfTheVirtualDisksBringsBackNoSpanThatLostAllItsMemb
     EXPECT_TRUE(rig.VirtualDisk(0, 130));
 }
 
-// A new span's members are stored by the device walk that follows, so no disk lists it yet.
+// A new span's members are stored by the device walk that follows, so no disk lists it yet. Nor
+// does a controller that cannot tell which spans it lost cost the walk a child.
 TEST_F(VirtualDiskWalk, ASpanChildIsPublishedBeforeItsMembersAreStored) {
-    Boot(kTwoDrives);
-    for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK))
-        sasmok::DeleteWithChildren(HostSet(disk));
-    for (const u32 span : {0u, 1u})
-        sasmok::DeleteWithChildren(HostSet(rig.VirtualDisk(0, SpanChild(span))));
-    ASSERT_THAT(Published(), SizeIs(2));
+    for (const bool configUnread : {false, true}) {
+        Boot(kTwoDrives);
+        for (const Set& disk : rig.Objects(SS_OBJ_ARRAY_DISK))
+            sasmok::DeleteWithChildren(HostSet(disk));
+        for (const u32 span : {0u, 1u})
+            sasmok::DeleteWithChildren(HostSet(rig.VirtualDisk(0, SpanChild(span))));
+        ASSERT_THAT(Published(), SizeIs(2));
+        if (configUnread) Refuse(SL_READ_CONFIG, 3);
 
-    EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
-    EXPECT_THAT(Published(), SizeIs(4));
+        EXPECT_EQ(sasmok::vdDiscoverAll(0), 0u);
+        EXPECT_THAT(Published(), SizeIs(4));
+    }
 }
 
 // A span of six that keeps two members keeps its child, and a span of two that keeps none loses it,
