@@ -103,27 +103,30 @@ void RequestGrowth(Rig& rig, Figures& figures) {
                      static_cast<double>(large.reconstructionReads));
 }
 
+// The ratio of the wall times, then each size's wall and processor time.
+void ReportTimes(Figures& figures, const std::string& ratio, const Growth& growth,
+                 const std::string& smaller, const std::string& larger) {
+    figures.Ratio(ratio, Over(growth.larger.wall, growth.smaller.wall));
+    figures.Absolute(smaller + "_seconds", growth.smaller.wall);
+    figures.Absolute(larger + "_seconds", growth.larger.wall);
+    figures.Absolute(smaller + "_cpu_seconds", growth.smaller.cpu);
+    figures.Absolute(larger + "_cpu_seconds", growth.larger.cpu);
+}
+
 void ControllerGrowth(Rig& rig, Figures& figures) {
     const Growth growth = FastestOfEach(
         [&](int controllers) {
             return FirstDiscover(rig, ControllersMachine(controllers), kNoLatency);
         },
         1, kManyControllers);
-    figures.Ratio("controller_growth", Over(growth.larger.wall, growth.smaller.wall));
-    figures.Absolute("discover_1_controller_seconds", growth.smaller.wall);
-    figures.Absolute("discover_16_controllers_seconds", growth.larger.wall);
-    figures.Absolute("discover_1_controller_cpu_seconds", growth.smaller.cpu);
-    figures.Absolute("discover_16_controllers_cpu_seconds", growth.larger.cpu);
+    ReportTimes(figures, "controller_growth", growth, "discover_1_controller",
+                "discover_16_controllers");
 }
 
 void StormGrowth(Rig& rig, Figures& figures) {
     const Growth growth =
         FastestOfEach([&](int events) { return DrainStorm(rig, events); }, kFewEvents, kManyEvents);
-    figures.Ratio("storm_growth", Over(growth.larger.wall, growth.smaller.wall));
-    figures.Absolute("storm_1000_events_seconds", growth.smaller.wall);
-    figures.Absolute("storm_10000_events_seconds", growth.larger.wall);
-    figures.Absolute("storm_1000_events_cpu_seconds", growth.smaller.cpu);
-    figures.Absolute("storm_10000_events_cpu_seconds", growth.larger.cpu);
+    ReportTimes(figures, "storm_growth", growth, "storm_1000_events", "storm_10000_events");
 }
 
 void MemoryGrowth(Rig& rig, Figures& figures) {
