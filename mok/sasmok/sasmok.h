@@ -42,6 +42,7 @@ struct AEN_BOOT_TRACKING {
     u32 lastSeqNum = 0xFFFFFFFF;
     u32 regSeqNum = 0;
 };
+ASSERT_SIZE(AEN_BOOT_TRACKING, 12);
 using ReplayWindows = std::array<AEN_BOOT_TRACKING, 128>;
 
 // One for each library that has registered the event callback.

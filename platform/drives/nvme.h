@@ -52,6 +52,7 @@ struct NVME_COUNTER {
     u64 low;
     u64 high;
 };
+ASSERT_SIZE(NVME_COUNTER, 16);
 
 struct NVME_HEALTH_LOG {
     u8 criticalWarning;
@@ -73,12 +74,19 @@ struct NVME_HEALTH_LOG {
     u8 reserved2[320];
 };
 ASSERT_SIZE(NVME_HEALTH_LOG, 512);
+ASSERT_OFFSET(NVME_HEALTH_LOG, temperature, 1);
 ASSERT_OFFSET(NVME_HEALTH_LOG, availableSpare, 3);
 ASSERT_OFFSET(NVME_HEALTH_LOG, availableSpareThreshold, 4);
 ASSERT_OFFSET(NVME_HEALTH_LOG, percentageUsed, 5);
 ASSERT_OFFSET(NVME_HEALTH_LOG, dataUnitsRead, 32);
+ASSERT_OFFSET(NVME_HEALTH_LOG, dataUnitsWritten, 48);
 ASSERT_OFFSET(NVME_HEALTH_LOG, hostReadCommands, 64);
+ASSERT_OFFSET(NVME_HEALTH_LOG, hostWriteCommands, 80);
 ASSERT_OFFSET(NVME_HEALTH_LOG, controllerBusyTime, 96);
+ASSERT_OFFSET(NVME_HEALTH_LOG, powerCycles, 112);
+ASSERT_OFFSET(NVME_HEALTH_LOG, powerOnHours, 128);
+ASSERT_OFFSET(NVME_HEALTH_LOG, unsafeShutdowns, 144);
+ASSERT_OFFSET(NVME_HEALTH_LOG, mediaErrors, 160);
 ASSERT_OFFSET(NVME_HEALTH_LOG, errorLogEntries, 176);
 
 // The error log is a row of these, the latest first.
@@ -97,6 +105,9 @@ struct NVME_ERROR_ENTRY {
     u8 reserved2[35];
 };
 ASSERT_SIZE(NVME_ERROR_ENTRY, 64);
+ASSERT_OFFSET(NVME_ERROR_ENTRY, submissionQueueId, 8);
+ASSERT_OFFSET(NVME_ERROR_ENTRY, commandId, 10);
 ASSERT_OFFSET(NVME_ERROR_ENTRY, byteInCommand, 14);
 ASSERT_OFFSET(NVME_ERROR_ENTRY, lba, 16);
+ASSERT_OFFSET(NVME_ERROR_ENTRY, namespaceId, 24);
 ASSERT_OFFSET(NVME_ERROR_ENTRY, vendorLogPage, 28);

@@ -137,6 +137,8 @@ struct SCSI_LOG_PARAMETER {
     u8 length;  // of what follows
 };
 ASSERT_SIZE(SCSI_LOG_PARAMETER, 4);
+ASSERT_OFFSET(SCSI_LOG_PARAMETER, control, 2);
+ASSERT_OFFSET(SCSI_LOG_PARAMETER, length, 3);
 
 // The informational exceptions page as far as its first parameter, which every drive has.
 struct SCSI_EXCEPTIONS_PAGE {

@@ -49,6 +49,7 @@ struct KMS_ITEM_RECORD {
 };
 #pragma pack(pop)
 ASSERT_SIZE(KMS_ITEM_RECORD, 3);
+ASSERT_OFFSET(KMS_ITEM_RECORD, length, 1);
 
 // A key request is this byte and then the text "keyid=ID\r\naliasid=FFFF\r\n", ID empty for a new
 // key. The answer is text, fields separated by blanks: "keyid=ID", "key=" and the key in pairs of
@@ -68,6 +69,7 @@ struct QOB_TOKEN_HEADER {
 };
 #pragma pack(pop)
 ASSERT_SIZE(QOB_TOKEN_HEADER, 5);
+ASSERT_OFFSET(QOB_TOKEN_HEADER, version, 2);
 ASSERT_OFFSET(QOB_TOKEN_HEADER, validFields, 3);
 
 inline constexpr u16 QOB_ALL_FIELDS_VALID = 0xFFFF;

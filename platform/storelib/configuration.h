@@ -15,6 +15,7 @@ struct MR_CONFIG_DATA {
     u8 reserved[16];
 };
 ASSERT_SIZE(MR_CONFIG_DATA, 32);
+ASSERT_OFFSET(MR_CONFIG_DATA, size, 0);
 ASSERT_OFFSET(MR_CONFIG_DATA, arrayCount, 4);
 ASSERT_OFFSET(MR_CONFIG_DATA, arraySize, 6);
 ASSERT_OFFSET(MR_CONFIG_DATA, logDrvCount, 8);
@@ -31,6 +32,8 @@ struct MR_ARRAY_MEMBER {
     } encl;
 };
 ASSERT_SIZE(MR_ARRAY_MEMBER, 8);
+ASSERT_OFFSET(MR_ARRAY_MEMBER, fwState, 4);
+ASSERT_OFFSET(MR_ARRAY_MEMBER, encl, 6);
 
 struct MR_ARRAY {
     u64 size;  // blocks of each member
@@ -61,6 +64,9 @@ struct MR_SPARE {
     u16 arrayRef[MR_MAX_ARRAYS_OF_SPARE];
 };
 ASSERT_SIZE(MR_SPARE, 40);
+ASSERT_OFFSET(MR_SPARE, spareType, 4);
+ASSERT_OFFSET(MR_SPARE, spareUsable, 5);
+ASSERT_OFFSET(MR_SPARE, reserved, 6);
 ASSERT_OFFSET(MR_SPARE, arrayCount, 7);
 ASSERT_OFFSET(MR_SPARE, arrayRef, 8);
 
@@ -68,6 +74,13 @@ ASSERT_OFFSET(MR_SPARE, arrayRef, 8);
 inline constexpr u32 MR_CONFIG_DATA_NOMINAL_SIZE =
     sizeof(MR_CONFIG_DATA) + sizeof(MR_ARRAY) + sizeof(MR_LD_CONFIG) + sizeof(MR_SPARE);
 static_assert(MR_CONFIG_DATA_NOMINAL_SIZE == 616);
+
+// A new drive is added as one configuration: the head, an array for each of its spans and the
+// drive's record. This is the most it can take, and the sum of those parts; a larger figure that
+// is sometimes given for this buffer does not add up.
+inline constexpr u32 MR_CONFIG_DATA_CREATE_SIZE =
+    sizeof(MR_CONFIG_DATA) + MR_MAX_SPAN_DEPTH * sizeof(MR_ARRAY) + sizeof(MR_LD_CONFIG);
+static_assert(MR_CONFIG_DATA_CREATE_SIZE == 2592);
 
 inline constexpr u32 MR_MAX_SPANNED_DRIVES = MR_MAX_SPAN_DEPTH * MR_MAX_ROW_SIZE;
 
@@ -87,8 +100,11 @@ struct MR_CONFIG_SPAN {
 };
 #pragma pack(pop)
 ASSERT_SIZE(MR_CONFIG_SPAN, 538);
+ASSERT_OFFSET(MR_CONFIG_SPAN, spanCount, 4);
 ASSERT_OFFSET(MR_CONFIG_SPAN, pdPerSpan, 8);
+ASSERT_OFFSET(MR_CONFIG_SPAN, pdDeviceList.size, 16);
 ASSERT_OFFSET(MR_CONFIG_SPAN, pdDeviceList.count, 20);
+ASSERT_OFFSET(MR_CONFIG_SPAN, pdDeviceList.pad, 24);
 ASSERT_OFFSET(MR_CONFIG_SPAN, pdDeviceList.deviceId, 26);
 
 inline constexpr u32 MR_CONFIG_SPAN_HEAD_SIZE = offsetof(MR_CONFIG_SPAN, pdDeviceList.deviceId);
@@ -111,6 +127,7 @@ struct MR_FOREIGN_CFG_GUIDS {
     u8 guid[MR_MAX_FOREIGN_CONFIGS][24];
 };
 ASSERT_SIZE(MR_FOREIGN_CFG_GUIDS, 196);
+ASSERT_OFFSET(MR_FOREIGN_CFG_GUIDS, guid, 4);
 
 // SL_GET_CONFIG_ALLOWED_OPERATION
 struct MR_CONFIG_ALLOWED_OPS {

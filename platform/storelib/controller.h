@@ -10,6 +10,7 @@ struct MR_DRV_DRIVER_VERSION {
     u8 reserved[64];
 };
 ASSERT_SIZE(MR_DRV_DRIVER_VERSION, 112);
+ASSERT_SIZE(MR_DRV_DRIVER_VERSION::driverVersion, 32);
 
 // SL_GET_PCI_INFO
 struct MR_DRV_PCI_INFORMATION {
@@ -77,10 +78,16 @@ struct MR_CTRL_PROP {
 };
 ASSERT_SIZE(MR_CTRL_PROP, 64);
 ASSERT_OFFSET(MR_CTRL_PROP, rebuildRate, 8);
+ASSERT_OFFSET(MR_CTRL_PROP, patrolReadRate, 9);
+ASSERT_OFFSET(MR_CTRL_PROP, bgiRate, 10);
+ASSERT_OFFSET(MR_CTRL_PROP, ccRate, 11);
 ASSERT_OFFSET(MR_CTRL_PROP, reconRate, 12);
 ASSERT_OFFSET(MR_CTRL_PROP, restoreHotSpareOnInsertion, 24);
 ASSERT_OFFSET(MR_CTRL_PROP, abortCCOnError, 28);
 ASSERT_OFFSET(MR_CTRL_PROP, loadBalanceMode, 29);
+// The on/off bits fill bytes 32 to 35.
+ASSERT_OFFSET(MR_CTRL_PROP, reserved4, 30);
+ASSERT_OFFSET(MR_CTRL_PROP, reserved10, 36);
 ASSERT_OFFSET(MR_CTRL_PROP, spinDownTime, 38);
 ASSERT_OFFSET(MR_CTRL_PROP, defaultLdPSPolicy, 40);
 ASSERT_OFFSET(MR_CTRL_PROP, disableLdPSInterval, 41);
@@ -111,6 +118,9 @@ struct MR_CTRL_LOCK_KEY_PARAMS {
     char keyId[MR_CTRL_LOCK_KEY_ID_SIZE];
 };
 ASSERT_SIZE(MR_CTRL_LOCK_KEY_PARAMS, 364);
+ASSERT_OFFSET(MR_CTRL_LOCK_KEY_PARAMS, reserved1, 33);
+ASSERT_OFFSET(MR_CTRL_LOCK_KEY_PARAMS, secretKey, 36);
+ASSERT_OFFSET(MR_CTRL_LOCK_KEY_PARAMS, backupPassPhrase, 72);
 ASSERT_OFFSET(MR_CTRL_LOCK_KEY_PARAMS, keyId, 108);
 
 // MR_DCMD_CTRL_LOCK_KEY_REKEY: the key that is being replaced.
@@ -126,6 +136,7 @@ struct MR_CTRL_LOCK_KEY_PASSPHRASE {
     u8 reserved[4];
 };
 ASSERT_SIZE(MR_CTRL_LOCK_KEY_PASSPHRASE, 36);
+ASSERT_OFFSET(MR_CTRL_LOCK_KEY_PASSPHRASE, reserved, 32);
 
 // MR_DCMD_PD_LOCK_KEY_APPLY sends this head, then the values whose lengths it gives, in its order:
 // a key and its id, or, to replace a key-server key, the old key and id and then the new ones. The
@@ -137,6 +148,9 @@ struct MR_PD_LOCK_KEY_APPLY_HEAD {
     u8 newKeyIdLength;
 };
 ASSERT_SIZE(MR_PD_LOCK_KEY_APPLY_HEAD, 4);
+ASSERT_OFFSET(MR_PD_LOCK_KEY_APPLY_HEAD, keyIdLength, 1);
+ASSERT_OFFSET(MR_PD_LOCK_KEY_APPLY_HEAD, newKeyLength, 2);
+ASSERT_OFFSET(MR_PD_LOCK_KEY_APPLY_HEAD, newKeyIdLength, 3);
 inline constexpr u32 MR_PD_LOCK_KEY_APPLY_MAX_SIZE = 550;
 inline constexpr u16 MR_PD_LOCK_KEY_ALL_DISKS = 0xFFFF;
 
@@ -255,6 +269,7 @@ struct MR_CTRL_INFO {
     u8 reserved4[453];
 };
 ASSERT_SIZE(MR_CTRL_INFO, 2384);
+ASSERT_OFFSET(MR_CTRL_INFO, pci.subDevId, 6);
 ASSERT_OFFSET(MR_CTRL_INFO, hostInterface.pciLinkSpeed, 33);
 ASSERT_OFFSET(MR_CTRL_INFO, adapterStatus, 1528);
 ASSERT_OFFSET(MR_CTRL_INFO, lockKeyBinding, 1930);
@@ -305,6 +320,9 @@ struct MR_CTRL_PERSONALITY_INFO {
     } supportedPersonalities[8];
 };
 ASSERT_SIZE(MR_CTRL_PERSONALITY_INFO, 24);
+ASSERT_OFFSET(MR_CTRL_PERSONALITY_INFO, supportPersonalityChange, 1);
+ASSERT_OFFSET(MR_CTRL_PERSONALITY_INFO, supportedPersonalities, 8);
+ASSERT_SIZE(MR_CTRL_PERSONALITY_INFO::supportedPersonalities[0], 2);
 
 // What the firmware does by itself with a new disk.
 enum MR_AUTO_CFG_OPTIONS : u8 {
@@ -350,6 +368,7 @@ struct MR_BIOS_DATA {
     u8 reserved[60];
 };
 ASSERT_SIZE(MR_BIOS_DATA, 64);
+ASSERT_OFFSET(MR_BIOS_DATA, doNotExpose, 2);
 ASSERT_OFFSET(MR_BIOS_DATA, continueOnError, 3);
 
 enum MR_PR_OPMODE : u8 {
@@ -384,3 +403,4 @@ struct MR_PR_STATUS {
     u8 reserved[11];
 };
 ASSERT_SIZE(MR_PR_STATUS, 16);
+ASSERT_OFFSET(MR_PR_STATUS, state, 4);

@@ -14,12 +14,18 @@ struct MR_TIME_STAMP {
     u8 reserved;
 };
 ASSERT_SIZE(MR_TIME_STAMP, 8);
+ASSERT_OFFSET(MR_TIME_STAMP, month, 2);
+ASSERT_OFFSET(MR_TIME_STAMP, day, 3);
+ASSERT_OFFSET(MR_TIME_STAMP, hour, 4);
+ASSERT_OFFSET(MR_TIME_STAMP, min, 5);
+ASSERT_OFFSET(MR_TIME_STAMP, sec, 6);
 
 inline constexpr u32 MR_TTY_PIECE_SIZE = 4096;
 
 // MR_DCMD_CTRL_TTY_READ, with the offset to read from in mailbox word 0. The firmware fills as much
 // of `data` as the transfer length leaves room for, and says how much that was; the text is not
-// terminated.
+// terminated. The head is 12 bytes: a transfer length of 4108 returns pieces of 4096, and one of
+// 1036 pieces of 1024; a count of 8 that is sometimes given leaves out the reserved word.
 struct MR_TTY_DATA {
     u32 actualOffset;     // of the text in the firmware's log
     u32 actualByteCount;  // of the text returned
@@ -27,4 +33,5 @@ struct MR_TTY_DATA {
     char data[MR_TTY_PIECE_SIZE];
 };
 ASSERT_SIZE(MR_TTY_DATA, 4108);
+ASSERT_OFFSET(MR_TTY_DATA, actualByteCount, 4);
 ASSERT_OFFSET(MR_TTY_DATA, data, 12);

@@ -10,6 +10,7 @@ struct MR_ENCL_INFO {
     u8 slotCount;
     u8 reserved[141];
 };
+ASSERT_SIZE(MR_ENCL_INFO, 144);
 
 // SL_GET_ENCL_LIST
 struct MR_ENCL_LIST {
@@ -18,6 +19,7 @@ struct MR_ENCL_LIST {
     MR_ENCL_INFO encl[MR_MAX_ENCLOSURES];
 };
 ASSERT_SIZE(MR_ENCL_LIST, 4616);
+ASSERT_OFFSET(MR_ENCL_LIST, encl, 8);
 
 // As the first parameter byte of SL_GET_ENCL_LIST, asks for MR_ENCL_LIST_EXT.
 inline constexpr u8 SL_ENCL_LIST_EXTENDED = 1;
@@ -29,6 +31,8 @@ struct MR_ENCL_LIST_EXT {
     u32 count;
     u8 reserved[8];
 };
+ASSERT_SIZE(MR_ENCL_LIST_EXT, 16);
+ASSERT_OFFSET(MR_ENCL_LIST_EXT, count, 4);
 
 inline constexpr u8 MR_ENCL_SUBTYPE_SLED = 2;
 
@@ -40,6 +44,9 @@ struct MR_ENCL_INFO_EXT {
     u8 slotCount;
     u8 reserved[15];
 };
+ASSERT_SIZE(MR_ENCL_INFO_EXT, 24);
+ASSERT_OFFSET(MR_ENCL_INFO_EXT, deviceId, 4);
+// The buffer that learns the size of the list.
 static_assert(sizeof(MR_ENCL_LIST_EXT) + sizeof(MR_ENCL_INFO_EXT) == 40);
 
 // SL_GET_ENCL_CONFIG
@@ -48,6 +55,7 @@ struct SL_ENCL_CONFIG_T {
     u8 reserved[2032];
 };
 ASSERT_SIZE(SL_ENCL_CONFIG_T, 2048);
+ASSERT_SIZE(SL_ENCL_CONFIG_T::productId, 16);
 
 inline constexpr u32 MR_MAX_SAS_CONNECTORS = 8;
 
@@ -58,6 +66,9 @@ struct MR_SAS_CONNECTOR {
     char name[16];  // the connector's number, with or without a leading 'C'
 };
 ASSERT_SIZE(MR_SAS_CONNECTOR, 20);
+ASSERT_OFFSET(MR_SAS_CONNECTOR, quadPhyMap, 1);
+ASSERT_OFFSET(MR_SAS_CONNECTOR, sasMuxIndex, 3);
+ASSERT_OFFSET(MR_SAS_CONNECTOR, name, 4);
 
 // MR_DCMD_SAS_CONFIG_GET_CONNECTORS
 struct MR_SAS_CONNECTORS {
@@ -66,6 +77,8 @@ struct MR_SAS_CONNECTORS {
     MR_SAS_CONNECTOR connector[MR_MAX_SAS_CONNECTORS];
 };
 ASSERT_SIZE(MR_SAS_CONNECTORS, 168);
+ASSERT_OFFSET(MR_SAS_CONNECTORS, reserved, 4);
+ASSERT_OFFSET(MR_SAS_CONNECTORS, connector, 8);
 
 // SL_GET_TOPOLOGY_INFO answers with a graph. The head node comes first; every phy names the node
 // that it is attached to by its offset from the start of the reply, in units of this many bytes.
@@ -105,6 +118,7 @@ struct SL_TOPOLOGY_EXPANDER_PHY_T {
     u8 reserved2[2];
 };
 ASSERT_SIZE(SL_TOPOLOGY_EXPANDER_PHY_T, 8);
+ASSERT_OFFSET(SL_TOPOLOGY_EXPANDER_PHY_T, attachedPhyId, 1);
 ASSERT_OFFSET(SL_TOPOLOGY_EXPANDER_PHY_T, attachedDeviceOffset, 4);
 
 // Nodes lie on four-byte boundaries, their addresses too.

@@ -52,6 +52,8 @@ struct SL_CTRL_LIST_T {
     u32 ctrlId[SL_MAX_CONTROLLERS];
 };
 ASSERT_SIZE(SL_CTRL_LIST_T, 260);
+ASSERT_OFFSET(SL_CTRL_LIST_T, flags, 2);
+ASSERT_OFFSET(SL_CTRL_LIST_T, ctrlId, 4);
 
 // SL_GET_LIB_VER. Like every text field of these records, a full field has no terminator.
 struct SL_LIB_VERSION_T {
@@ -59,6 +61,7 @@ struct SL_LIB_VERSION_T {
     char major[8];
 };
 ASSERT_SIZE(SL_LIB_VERSION_T, 15);
+ASSERT_OFFSET(SL_LIB_VERSION_T, major, 7);
 
 // SL_GET_LIB_VER_EXT
 struct SL_LIB_VERSION_EXT_T {
@@ -75,3 +78,4 @@ struct SL_LIB_PARAMETERS_T {
     u8 reserved[1544];
 };
 ASSERT_SIZE(SL_LIB_PARAMETERS_T, 2569);
+ASSERT_SIZE(SL_LIB_PARAMETERS_T::debugDirectory, 1024);

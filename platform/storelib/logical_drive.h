@@ -49,6 +49,7 @@ struct MR_LD_PROPERTIES {
     u8 reserved[6];
 };
 ASSERT_SIZE(MR_LD_PROPERTIES, 32);
+ASSERT_OFFSET(MR_LD_PROPERTIES, name, 4);
 
 // A RAID level is a primary level, its qualifier, and the level that joins the spans.
 enum MR_PRL : u8 {
@@ -117,6 +118,7 @@ struct MR_LD_CONFIG {
     MR_SPAN span[MR_MAX_SPAN_DEPTH];
 };
 ASSERT_SIZE(MR_LD_CONFIG, 256);
+ASSERT_OFFSET(MR_LD_CONFIG, properties.ldRef.targetId, 0);
 ASSERT_OFFSET(MR_LD_CONFIG, params.PRL, 32);
 ASSERT_OFFSET(MR_LD_CONFIG, params.spanDepth, 37);
 ASSERT_OFFSET(MR_LD_CONFIG, params.state, 38);
@@ -157,6 +159,7 @@ struct SL_PD_IN_LD_T {
     u16 deviceId[256];
 };
 ASSERT_SIZE(SL_PD_IN_LD_T, 516);
+ASSERT_OFFSET(SL_PD_IN_LD_T, deviceId, 4);
 
 enum MR_RECON_OP : u8 {
     MR_RECON_OP_NONE = 0,
@@ -174,6 +177,11 @@ struct MR_RECON {
     MR_PD_REF newPd[MR_MAX_ROW_SIZE];
 };
 ASSERT_SIZE(MR_RECON, 136);
+ASSERT_OFFSET(MR_RECON, operation, 4);
+ASSERT_OFFSET(MR_RECON, newRaidLevel, 5);
+ASSERT_OFFSET(MR_RECON, newPdCount, 6);
+ASSERT_OFFSET(MR_RECON, expansionPercent, 7);
+ASSERT_OFFSET(MR_RECON, newPd, 8);
 
 // MR_DCMD_LD_GET_ALLOWED_OPS, in either size.
 struct MR_LD_ALLOWED_OPS {
@@ -199,6 +207,7 @@ struct SL_LD_ALLOWED_OPER_T {
     MR_LD_ALLOWED_OPS allowedOps;
 };
 ASSERT_SIZE(SL_LD_ALLOWED_OPER_T, 8);
+ASSERT_OFFSET(SL_LD_ALLOWED_OPER_T, allowedOps, 4);
 
 // SL_GET_ALL_LDS_ALLOWED_OPERATION
 struct SL_ALL_LDS_ALLOWED_OPER_T {
@@ -206,6 +215,7 @@ struct SL_ALL_LDS_ALLOWED_OPER_T {
     SL_LD_ALLOWED_OPER_T ldAllowedOps[256];
 };
 ASSERT_SIZE(SL_ALL_LDS_ALLOWED_OPER_T, 2052);
+ASSERT_OFFSET(SL_ALL_LDS_ALLOWED_OPER_T, ldAllowedOps, 4);
 
 // The same command with `supportExtLDAllowedOps`: this head, then `count` MR_LD_ALLOWED_OPS_EXT
 // entries, indexed by target id. A buffer with room for one entry is enough to learn the size.
@@ -216,6 +226,8 @@ struct MR_LD_ALLOWED_OPS_LIST_EXT {
 };
 ASSERT_SIZE(MR_LD_ALLOWED_OPS_LIST_EXT, 16);
 ASSERT_OFFSET(MR_LD_ALLOWED_OPS_LIST_EXT, count, 4);
+// The buffer that learns the size of the list.
+static_assert(sizeof(MR_LD_ALLOWED_OPS_LIST_EXT) + sizeof(MR_LD_ALLOWED_OPS_EXT) == 24);
 
 // Target ids from this number on appear on the next channel, where they count from 0 again.
 inline constexpr u32 SL_TARGETS_PER_OS_CHANNEL = 128;

@@ -29,6 +29,7 @@ struct MR_PD_LIST {
     u32 count;
 };
 ASSERT_SIZE(MR_PD_LIST, 8);
+ASSERT_OFFSET(MR_PD_LIST, count, 4);
 
 // An enclosure is listed too, with its own id as `enclDeviceId`.
 struct MR_PD_ADDRESS {
@@ -104,6 +105,7 @@ struct SCSI_INQUIRY_DATA {
     u8 reserved[40];
 };
 ASSERT_SIZE(SCSI_INQUIRY_DATA, 96);
+ASSERT_SIZE(SCSI_INQUIRY_DATA::serial, 20);
 ASSERT_OFFSET(SCSI_INQUIRY_DATA, vendor, 8);
 ASSERT_OFFSET(SCSI_INQUIRY_DATA, product, 16);
 ASSERT_OFFSET(SCSI_INQUIRY_DATA, revision, 32);

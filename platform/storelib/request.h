@@ -41,6 +41,7 @@ struct MR_PD_REF {
     u16 seqNum;
 };
 ASSERT_SIZE(MR_PD_REF, 4);
+ASSERT_OFFSET(MR_PD_REF, seqNum, 2);
 
 struct MR_LD_REF {
     u8 targetId;
@@ -48,6 +49,7 @@ struct MR_LD_REF {
     u16 seqNum;
 };
 ASSERT_SIZE(MR_LD_REF, 4);
+ASSERT_OFFSET(MR_LD_REF, seqNum, 2);
 
 // A logical drive as a request names it.
 struct SL_LD_REF_T {
@@ -55,6 +57,8 @@ struct SL_LD_REF_T {
     u8 targetId;
     u8 reserved;
 };
+ASSERT_SIZE(SL_LD_REF_T, 4);
+ASSERT_OFFSET(SL_LD_REF_T, targetId, 2);
 
 // The caller zeroes the record, fills what its command needs and keeps owning `pData`.
 struct SL_LIB_CMD_PARAM_T {
@@ -90,8 +94,14 @@ struct SL_LIB_CMD_PARAM_T {
     constexpr SL_COMMAND command() const { return {cmdType, cmd}; }
 };
 ASSERT_SIZE(SL_LIB_CMD_PARAM_T, 40);
+ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, cmd, 1);
+ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, AppsSupportEXTConfig, 2);
+ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, ctrlId, 4);
 ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, pdRef, 8);
+ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, ldRef, 8);
 ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, cmdParam, 16);
+ASSERT_SIZE(decltype(SL_LIB_CMD_PARAM_T::cmdParam), 8);
+ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, dataSize, 24);
 ASSERT_OFFSET(SL_LIB_CMD_PARAM_T, pData, 32);
 
 // Which way the data of a pass-through flows.
@@ -105,6 +115,7 @@ union SL_DCMD_MAILBOX {
     u16 halves[6];
     u8 bytes[12];
 };
+ASSERT_SIZE(SL_DCMD_MAILBOX, 12);
 
 // The data of SL_DCMD_PASSTHRU: one firmware command.
 #pragma pack(push, 4)
@@ -119,6 +130,9 @@ struct SL_DCMD_INPUT_T {
 };
 #pragma pack(pop)
 ASSERT_SIZE(SL_DCMD_INPUT_T, 36);
+ASSERT_OFFSET(SL_DCMD_INPUT_T, opCode, 4);
+ASSERT_OFFSET(SL_DCMD_INPUT_T, controlCode, 8);
+ASSERT_OFFSET(SL_DCMD_INPUT_T, flags, 12);
 ASSERT_OFFSET(SL_DCMD_INPUT_T, mbox, 16);
 ASSERT_OFFSET(SL_DCMD_INPUT_T, pData, 28);
 

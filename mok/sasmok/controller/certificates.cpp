@@ -27,7 +27,9 @@ constexpr Setting kEnterpriseNumber{SETTINGS_OWN, "EnterpriseNumber", sizeof "16
 constexpr u32 kDocumentationEnterpriseNumber = 32473;
 constexpr u32 kLargestEnterpriseNumber = 0xFFFFFF;  // 3 bytes
 
+// Room for the key size and every field at its longest.
 constexpr size_t kSubjectRecordSize = 1560;
+static_assert(sizeof(u32) + sizeof(_QKMSslCfg) <= kSubjectRecordSize);
 
 // The host's texts, and the buffers that they are read into.
 constexpr size_t kPasswordSize = 256;

@@ -29,12 +29,24 @@ struct _QKMSslCfg {
     u8 emailLength;
     char email[QKM_SUBJECT_TEXT_SIZE];
 };
+ASSERT_SIZE(_QKMSslCfg, 1547);
+ASSERT_OFFSET(_QKMSslCfg, commonName, 1);
+ASSERT_OFFSET(_QKMSslCfg, organisationLength, 257);
+ASSERT_OFFSET(_QKMSslCfg, unitLength, 514);
+ASSERT_OFFSET(_QKMSslCfg, localityLength, 771);
+ASSERT_OFFSET(_QKMSslCfg, stateLength, 1028);
+ASSERT_OFFSET(_QKMSslCfg, countryLength, 1285);
+ASSERT_OFFSET(_QKMSslCfg, country, 1286);
+ASSERT_OFFSET(_QKMSslCfg, emailLength, 1290);
+ASSERT_OFFSET(_QKMSslCfg, email, 1291);
 
 // A certificate file, binary. It may hold a private key.
 struct _QKMCertFile {
     u16 filelen;
     char buffer[QKM_CERT_FILE_SIZE];
 };
+ASSERT_SIZE(_QKMCertFile, 8194);
+ASSERT_OFFSET(_QKMCertFile, buffer, 2);
 
 // Each returns the library's status, 0 on success: IPMI_INVALID_INPUT_PARAM without data,
 // IPMI_MEM_ALLOC_FAILED without memory, SS_STATUS_KEY_SERVER_COMMUNICATION_ERROR without the

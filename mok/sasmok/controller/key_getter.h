@@ -18,7 +18,8 @@ struct _QKMPayLoad {
 
     ~_QKMPayLoad() { explicit_bzero(keyID, sizeof keyID); }
 };
-static_assert(sizeof(_QKMPayLoad) == 260);
+ASSERT_SIZE(_QKMPayLoad, 260);
+ASSERT_OFFSET(_QKMPayLoad, keyID, 4);
 
 // The thread's body. It serves the queue until StopKeyGetter.
 void QKMKeyGetter(void* unused);

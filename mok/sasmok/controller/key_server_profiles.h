@@ -17,6 +17,9 @@ struct _QKMConfig {
     char devGroup[QKM_TEXT_SIZE];
 };
 ASSERT_SIZE(_QKMConfig, 70);
+ASSERT_OFFSET(_QKMConfig, timeOut, 2);
+ASSERT_OFFSET(_QKMConfig, ipAddr, 4);
+ASSERT_OFFSET(_QKMConfig, devGroup, 37);
 
 // For `which`: every item, in the order of kmsObjType.
 inline constexpr u8 KMS_ALL_ITEMS = 0;

@@ -17,7 +17,11 @@ struct PAST_EVENT_INFO {
     u32 eSeq;  // the last
     u32 cid;
 };
-static_assert(sizeof(PAST_EVENT_INFO) == 20);
+ASSERT_SIZE(PAST_EVENT_INFO, 20);
+ASSERT_OFFSET(PAST_EVENT_INFO, timeSetting, 4);
+ASSERT_OFFSET(PAST_EVENT_INFO, bSeq, 8);
+ASSERT_OFFSET(PAST_EVENT_INFO, eSeq, 12);
+ASSERT_OFFSET(PAST_EVENT_INFO, cid, 16);
 
 int GetPastEvents(void* context, s32* nextInterval);
 
