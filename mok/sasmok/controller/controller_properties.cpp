@@ -17,6 +17,7 @@
 #include "sasmok/properties/connectors.h"
 #include "sasmok/properties/controller_queries.h"
 #include "sasmok/sasmok.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -316,7 +317,7 @@ u32 ChangeProperties(_mokmulti* inp, u32 cid) {
 }  // namespace
 
 u32 sasSetChangeControllerProperties(_mokmulti* inp) {
-    const std::optional<u32> cid = FindU32(SetIn(inp->param0), SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(SetIn(inp->param0));
     if (!cid) {
         DebugPrint("SASMOK:sasSetChangeControllerProperties Get Controller Details FAILED");
         return SS_STATUS_FAILED;
