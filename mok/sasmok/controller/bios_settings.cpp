@@ -45,10 +45,18 @@ u32 getcontrollerbootVdID(SDOConfig* controller, _mokmulti*, u32* answer) {
     return SS_STATUS_SUCCESS;
 }
 
-u32 setcontrollerbootVdID(SDOConfig*, SDOConfig* virtualDisk) {
+// The drive names the controller; a controller's set beside it may only agree.
+bool Agree(const SDOConfig* controller, u32 cid) {
+    return IsOfKind(controller, SS_OBJ_CONTROLLER) &&
+           FindU32(controller, SSPROP_CONTROLLERNUM_U32).value_or(cid) == cid;
+}
+
+u32 setcontrollerbootVdID(SDOConfig* controller, SDOConfig* virtualDisk) {
     const std::optional<u32> cid = DriveControllerOf(virtualDisk);
     const std::optional<u32> targetId = FindU32(virtualDisk, SSPROP_DEVICEID_U32);
-    if (!cid || !targetId || *targetId > MR_BIOS_NO_BOOT_TARGET) return SS_STATUS_ERROR;
+    if (!cid || !Agree(controller, *cid) || !targetId || *targetId > MR_BIOS_NO_BOOT_TARGET) {
+        return SS_STATUS_ERROR;
+    }
     const u32 status = ChangeBiosData(
         *cid, [&](MR_BIOS_DATA& bios) { bios.bootTargetId = static_cast<u16>(*targetId); });
     DebugPrint(status == SS_STATUS_SUCCESS
