@@ -146,8 +146,7 @@ class ControllerTargets : public PluginTest {
     // The stored objects of every kind but the one taken, each with the controller's id.
     std::vector<Set> OthersThan(Takes takes) {
         const Set controller = rig.Controller(0);
-        std::vector<Set> others = {rig.Disk(0, 0),
-                                   rig.Objects(SS_OBJ_ENCLOSURE, controller).at(0),
+        std::vector<Set> others = {rig.Disk(0, 0), rig.Objects(SS_OBJ_ENCLOSURE, controller).at(0),
                                    rig.Objects(SS_OBJ_CHANNEL, controller).at(0)};
         if (takes != Takes::Controller) others.push_back(controller);
         if (takes != Takes::Battery) others.push_back(rig.Battery(0));

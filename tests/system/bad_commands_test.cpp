@@ -280,11 +280,11 @@ std::vector<Retargeting> RetargetingsOn(const Rig& rig) {
     for (const u32 ctrlId : kUnlistedControllers) {
         std::ostringstream what;
         what << " on controller 0x" << std::hex << ctrlId;
-        retargetings.push_back({what.str(), ctrlId, [=](const Set& set) {
-                                    if (!set.Has(SSPROP_CONTROLLERNUM_U32)) return std::optional<Set>();
-                                    return std::optional(
-                                        set.With({{SSPROP_CONTROLLERNUM_U32, ctrlId}}));
-                                }});
+        retargetings.push_back(
+            {what.str(), ctrlId, [=](const Set& set) {
+                 if (!set.Has(SSPROP_CONTROLLERNUM_U32)) return std::optional<Set>();
+                 return std::optional(set.With({{SSPROP_CONTROLLERNUM_U32, ctrlId}}));
+             }});
     }
     return retargetings;
 }
@@ -295,9 +295,10 @@ struct RetargetedCommand {
     CommandArguments arguments;
 };
 
-void RetargetedArgument(const Argument& argument, const std::string& where,
-                        const std::vector<Retargeting>& retargetings,
-                        const std::function<void(Argument, const Retargeting&, std::string)>& emit) {
+void RetargetedArgument(
+    const Argument& argument, const std::string& where,
+    const std::vector<Retargeting>& retargetings,
+    const std::function<void(Argument, const Retargeting&, std::string)>& emit) {
     const auto* block = std::get_if<std::shared_ptr<const Block>>(&argument.content);
     if (!block) {
         for (const Retargeting& retargeting : retargetings) {
@@ -347,8 +348,7 @@ class OtherTargets : public PluginTest, public testing::WithParamInterface<u32> 
             SCOPED_TRACE(std::to_string(u32(*step.command)) + " " + step.label + ", " +
                          variant.what);
             rig.Forget();
-            const u32 status =
-                rig.Send(*step.command, variant.arguments.in, variant.arguments.out);
+            const u32 status = rig.Send(*step.command, variant.arguments.in, variant.arguments.out);
             if (!AnswersAnyway(*step.command)) {
                 EXPECT_NE(status, 0u) << "succeeds";
                 EXPECT_THAT(rig.Notifications(), Each(Not(Completion(0))));

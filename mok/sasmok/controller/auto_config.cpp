@@ -8,8 +8,8 @@
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
-#include "sasmok/properties/controller.h"
 #include "sasmok/core/targets.h"
+#include "sasmok/properties/controller.h"
 
 namespace sasmok {
 namespace {

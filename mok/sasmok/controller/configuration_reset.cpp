@@ -9,9 +9,9 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/sasmok.h"
-#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {

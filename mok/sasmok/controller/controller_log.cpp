@@ -11,8 +11,8 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
-#include "sasmok/core/text.h"
 #include "sasmok/core/targets.h"
+#include "sasmok/core/text.h"
 
 namespace sasmok {
 namespace {

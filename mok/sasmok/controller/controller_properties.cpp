@@ -12,12 +12,12 @@
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/sasdiscover.h"
 #include "sasmok/models/controller.h"
 #include "sasmok/properties/connectors.h"
 #include "sasmok/properties/controller_queries.h"
 #include "sasmok/sasmok.h"
-#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {

@@ -13,8 +13,8 @@
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/slots.h"
-#include "sasmok/discovery/senders.h"
 #include "sasmok/core/targets.h"
+#include "sasmok/discovery/senders.h"
 
 namespace sasmok {
 namespace {

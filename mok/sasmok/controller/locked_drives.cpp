@@ -10,9 +10,9 @@
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/store.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/sasdiscover.h"
 #include "sasmok/properties/config_queries.h"
-#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {

@@ -8,8 +8,8 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
-#include "sasmok/sasmok.h"
 #include "sasmok/core/targets.h"
+#include "sasmok/sasmok.h"
 
 namespace sasmok {
 namespace {

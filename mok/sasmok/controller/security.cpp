@@ -9,9 +9,9 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/sasmok.h"
-#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {

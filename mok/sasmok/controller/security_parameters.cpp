@@ -10,8 +10,8 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
-#include "sasmok/properties/config_queries.h"
 #include "sasmok/core/targets.h"
+#include "sasmok/properties/config_queries.h"
 
 namespace sasmok {
 namespace {

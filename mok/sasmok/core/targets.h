@@ -41,11 +41,12 @@ std::optional<u16> DeviceIdOn(u32 ctrlId, const SDOConfig* disk);
 // The first disk's controller; none when another says it belongs elsewhere.
 std::optional<u32> CommonControllerOf(SetList disks);
 
-// A virtual disk holds its target id twice, as its drive number and as its device id. For a set that
-// the plug-in has built, of whatever kind.
+// A virtual disk holds its target id twice, as its drive number and as its device id. For a set
+// that the plug-in has built, of whatever kind.
 std::optional<u8> TargetIdOf(const SDOConfig* virtualDisk, PropertyId from = SSPROP_DEVICEID_U32);
 
-// For a virtual disk's set that the host passes. A span child is no drive of its own, and names none.
+// For a virtual disk's set that the host passes. A span child is no drive of its own, and names
+// none.
 std::optional<u8> TargetIdOn(u32 ctrlId, const SDOConfig* virtualDisk,
                              PropertyId from = SSPROP_DEVICEID_U32);
 std::optional<u32> DriveControllerOf(const SDOConfig* virtualDisk);
