@@ -195,6 +195,48 @@ TEST_F(DiskCommands, ASetThatNamesNoDiskSendsNothing) {
     }
 }
 
+// Each of these sets carries a controller and a device id too: the second virtual disk's target id
+// is a member's device id, and a locate or an offline by it would reach that member.
+TEST_F(DiskCommands, ASetOfAnotherKindNamesNoDisk) {
+    const Set controller = rig.Controller(1);
+    const Set others[] = {
+        rig.VirtualDisk(1, kMember),
+        controller,
+        rig.Objects(SS_OBJ_ENCLOSURE, controller).at(0),
+        rig.Objects(SS_OBJ_CHANNEL, controller).at(0),
+        Disk(kFree).With({{SSPROP_OBJECT_TYPE_U32, SS_OBJ_TAPE}}),
+        Disk(kFree).With({{SSPROP_OBJECT_TYPE_U32, SS_OBJ_BATTERY}}),
+        Disk(kFree).With({{SSPROP_OBJECT_TYPE_U32, SS_OBJ_PARTITION}}),
+    };
+    for (const Set& other : others) {
+        SCOPED_TRACE(testing::PrintToString(other[SSPROP_OBJECT_TYPE_U32]));
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(testing::PrintToString(kind.request));
+            EXPECT_EQ(Run(kind.operation, other), kind.failure);
+            EXPECT_THAT(Posted(), ElementsAre(3058));
+            EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(kind.failure)));
+            EXPECT_THAT(rig.Requests(), IsEmpty());
+        }
+    }
+    EXPECT_EQ(Disk(kMember)[SSPROP_STATE_U64], SS_STATE_ONLINE);
+    EXPECT_EQ(rig.VirtualDisk(1, 0)[SSPROP_STATE_U64], SS_STATE_READY);
+}
+
+// The second controller's id with another top byte, and ids that no library listed.
+TEST_F(DiskCommands, ADiskOnAControllerThatNoLibraryListedIsLeftAlone) {
+    const u32 listed = Firmware().id();
+    for (const u32 ctrlId : {listed | 0x3000000U, 0x100U, 0xFFFFFFFFU}) {
+        SCOPED_TRACE(ctrlId);
+        const Set elsewhere = Disk(kFree).With({{SSPROP_CONTROLLERNUM_U32, ctrlId}});
+        for (const Kind& kind : kKinds) {
+            SCOPED_TRACE(testing::PrintToString(kind.request));
+            EXPECT_EQ(Run(kind.operation, elsewhere), kind.failure);
+            EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(kind.failure)));
+            EXPECT_THAT(rig.Requests(), IsEmpty());
+        }
+    }
+}
+
 TEST_F(DiskCommands, AnIncompleteOrUnknownCommandIsStillCompleted) {
     const Argument disks = PointerTo(Disk(kFree));
     const std::pair<Block, u32> cases[] = {

@@ -10,11 +10,12 @@ using testing::SizeIs;
 using testing::UnorderedElementsAre;
 
 // The commands are for drive 3 of the second controller, on disks 0x101 to 0x103. One that fell
-// back on controller 0 or drive 0 would find a drive there.
+// back on controller 0 or drive 0 would find a drive there, and one that took the enclosure's
+// device id for a target id would find drive 3.
 constexpr char kMachine[] = R"({"controllers": [
     {"drives": [{"count": 2}], "virtualDisks": [{"level": "RAID1", "drives": 2}]},
     {"security": {"binding": "local", "keyId": "key"},
-     "enclosures": [{"drives": [
+     "enclosures": [{"deviceId": 3, "drives": [
          {"count": 6, "deviceId": "0x100", "seqNum": 20, "security": {"fdeCapable": 1}},
          {"deviceId": 6, "size": "300 GB"}, {"deviceId": 7}]}],
      "virtualDisks": [
@@ -207,6 +208,13 @@ TEST_F(VirtualDiskCommands, ACommandThatNamesNoDriveSendsNothing) {
         Stored().With(
             {{SSPROP_LOGICAL_DRIVE_NUMBER_U32, 241}, {SSPROP_PARENT_LOGICAL_DRIVE_NUMBER_U32, 3}}),
         rig.Disk(0, 0),  // its device id is also the target id of a drive
+        rig.Objects(SS_OBJ_ENCLOSURE, rig.Controller(1)).at(0),
+        rig.Objects(SS_OBJ_CHANNEL, rig.Controller(1)).at(0),
+        rig.Controller(1),
+        Stored().With({{SSPROP_OBJECT_TYPE_U32, SS_OBJ_BATTERY}}),
+        Stored().With({{SSPROP_OBJECT_TYPE_U32, SS_OBJ_TAPE}}),
+        Stored().With({{SSPROP_CONTROLLERNUM_U32, 0x100}}),
+        Stored().With({{SSPROP_CONTROLLERNUM_U32, 0xFFFFFFFF}}),
     };
     const std::pair<u32, Command> rows[] = {
         {2113, [&](const Argument& drive) { return rig.Send(Delete_VD, {.param0 = drive}); }},

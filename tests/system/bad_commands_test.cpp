@@ -1,6 +1,8 @@
 // Every command of the scenes with each of its arguments and slots NULL, and with each property of
 // its sets missing, in turn. Each answers with a status, and changes only what its input still
-// names: without the property that names its target, it leaves that target alone.
+// names: without the property that names its target, it leaves that target alone. And each with
+// the set of another kind in each slot that holds a stored object, and with a controller that no
+// library listed: it changes nothing, asks nothing of that controller, and does not succeed.
 
 #include <algorithm>
 #include <random>
@@ -12,6 +14,9 @@
 
 namespace standin {
 namespace {
+
+using testing::Each;
+using testing::Not;
 
 constexpr u32 kShares = 30;
 
@@ -209,6 +214,168 @@ class BadCommands : public PluginTest, public testing::WithParamInterface<u32> {
         }
     }
 };
+
+// ---- Sets of other kinds, and controllers that no library listed
+
+constexpr u32 kUnlistedControllers[] = {0x100, 0xFFFFFFFF};
+
+// Queries that only read: given a set that names nothing they can use, they answer with what
+// they found, which may be nothing. The caching configuration is its companion's to judge.
+constexpr mokcmds kAnsweringAnyway[] = {
+    mokcmds::Get_VDReconfig_Configs, mokcmds::Get_VD_Configs, mokcmds::Get_EC_Configs,
+    mokcmds::GetForeignLockedDrives, mokcmds::GetHDDFWReport, mokcmds::PlovaCacheConfig};
+
+bool AnswersAnyway(mokcmds command) {
+    return std::ranges::find(kAnsweringAnyway, command) != std::end(kAnsweringAnyway);
+}
+
+struct Retargeting {
+    std::string what;
+    std::optional<u32> unlisted;  // the controller id that the variant names
+    std::function<std::optional<Set>(const Set&)> change;
+};
+
+// The slot with each of its sets changed, or none when the change applies to none of them.
+std::optional<Argument> Retargeted(const Argument& argument, const Retargeting& retargeting) {
+    if (const Set* set = std::get_if<Set>(&argument.content)) {
+        std::optional<Set> changed = retargeting.change(*set);
+        return changed ? std::optional<Argument>(std::move(*changed)) : std::nullopt;
+    }
+    const auto* sets = std::get_if<std::vector<Set>>(&argument.content);
+    if (!sets) return std::nullopt;
+    std::vector<Set> copy = *sets;
+    bool any = false;
+    for (Set& set : copy) {
+        if (std::optional<Set> changed = retargeting.change(set)) {
+            set = std::move(*changed);
+            any = true;
+        }
+    }
+    return any ? std::optional<Argument>(std::move(copy)) : std::nullopt;
+}
+
+// A stored object of each kind that a slot may hold.
+std::vector<Set> ObjectsOfEachKind(const Rig& rig) {
+    const Set controller = rig.Controller(0);
+    return {controller,
+            rig.Battery(0),
+            rig.Objects(SS_OBJ_ARRAY_DISK, controller).at(0),
+            rig.Objects(SS_OBJ_VIRTUAL_DISK, controller).at(0),
+            rig.Objects(SS_OBJ_ENCLOSURE, controller).at(0),
+            rig.Objects(SS_OBJ_CHANNEL, controller).at(0)};
+}
+
+std::vector<Retargeting> RetargetingsOn(const Rig& rig) {
+    std::vector<Retargeting> retargetings;
+    for (const Set& object : ObjectsOfEachKind(rig)) {
+        const std::optional<u32> kind = object.U32(SSPROP_OBJECT_TYPE_U32);
+        std::ostringstream what;
+        what << " as an object of type 0x" << std::hex << *kind;
+        retargetings.push_back({what.str(), std::nullopt, [=](const Set& set) {
+                                    const std::optional<u32> own = set.U32(SSPROP_OBJECT_TYPE_U32);
+                                    return own && own != kind ? std::optional(object)
+                                                              : std::nullopt;
+                                }});
+    }
+    for (const u32 ctrlId : kUnlistedControllers) {
+        std::ostringstream what;
+        what << " on controller 0x" << std::hex << ctrlId;
+        retargetings.push_back(
+            {what.str(), ctrlId, [=](const Set& set) {
+                 if (!set.Has(SSPROP_CONTROLLERNUM_U32)) return std::optional<Set>();
+                 return std::optional(set.With({{SSPROP_CONTROLLERNUM_U32, ctrlId}}));
+             }});
+    }
+    return retargetings;
+}
+
+struct RetargetedCommand {
+    std::string what;
+    std::optional<u32> unlisted;
+    CommandArguments arguments;
+};
+
+void RetargetedArgument(
+    const Argument& argument, const std::string& where,
+    const std::vector<Retargeting>& retargetings,
+    const std::function<void(Argument, const Retargeting&, std::string)>& emit) {
+    const auto* block = std::get_if<std::shared_ptr<const Block>>(&argument.content);
+    if (!block) {
+        for (const Retargeting& retargeting : retargetings) {
+            if (std::optional<Argument> changed = Retargeted(argument, retargeting)) {
+                emit(std::move(*changed), retargeting, where + retargeting.what);
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < std::size(kSlots); ++i) {
+        const std::string name = where + ".param" + std::to_string(i);
+        for (const Retargeting& retargeting : retargetings) {
+            if (std::optional<Argument> changed = Retargeted((**block).*kSlots[i], retargeting)) {
+                Block copy = **block;
+                copy.*kSlots[i] = std::move(*changed);
+                emit(Argument(copy), retargeting, name + retargeting.what);
+            }
+        }
+    }
+}
+
+std::vector<RetargetedCommand> RetargetedVariants(const Rig& rig, const CommandArguments& valid) {
+    const std::vector<Retargeting> retargetings = RetargetingsOn(rig);
+    std::vector<RetargetedCommand> variants;
+    RetargetedArgument(valid.in, "in", retargetings,
+                       [&](Argument changed, const Retargeting& r, std::string what) {
+                           variants.push_back({what, r.unlisted, {std::move(changed), valid.out}});
+                       });
+    RetargetedArgument(valid.out, "out", retargetings,
+                       [&](Argument changed, const Retargeting& r, std::string what) {
+                           variants.push_back({what, r.unlisted, {valid.in, std::move(changed)}});
+                       });
+    return variants;
+}
+
+class OtherTargets : public PluginTest, public testing::WithParamInterface<u32> {
+  protected:
+    void TryVariants(StepPlace place) {
+        const SequenceStep& step = StepAt(place);
+        StartAndPlayUpTo(rig, place);
+        const std::size_t count = RetargetedVariants(rig, step.arguments(rig)).size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::vector<RetargetedCommand> variants =
+                RetargetedVariants(rig, step.arguments(rig));
+            if (i >= variants.size()) break;
+            const RetargetedCommand& variant = variants[i];
+            SCOPED_TRACE(std::to_string(u32(*step.command)) + " " + step.label + ", " +
+                         variant.what);
+            rig.Forget();
+            const u32 status = rig.Send(*step.command, variant.arguments.in, variant.arguments.out);
+            if (!AnswersAnyway(*step.command)) {
+                EXPECT_NE(status, 0u) << "succeeds";
+                EXPECT_THAT(rig.Notifications(), Each(Not(Completion(0))));
+            }
+            for (const RecordedRequest& request : rig.Requests()) {
+                EXPECT_FALSE(IsChangingRequest(request))
+                    << "changes a controller: " << testing::PrintToString(request);
+                if (variant.unlisted) {
+                    EXPECT_NE(request.ctrlId, *variant.unlisted)
+                        << "reaches a library: " << testing::PrintToString(request);
+                }
+            }
+        }
+        EXPECT_EQ(rig.Stop(), 0u);
+        EXPECT_EQ(rig.Leftovers(), "");
+    }
+};
+
+TEST_P(OtherTargets, ChangeNothingAndDoNotSucceed) {
+    const std::vector<StepPlace> places = CommandPlaces();
+    for (std::size_t i = GetParam(); i < places.size(); i += kShares) {
+        TryVariants(places[i]);
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Share, OtherTargets, testing::Range(0U, kShares));
 
 TEST_P(BadCommands, AnswerWithAStatusAndChangeOnlyWhatTheyName) {
     const std::vector<StepPlace> places = CommandPlaces();

@@ -7,6 +7,7 @@
 #include "sasmok/capabilities/foreign_previews.h"
 #include "sasmok/capabilities/foreign_records.h"
 #include "sasmok/core/replies.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -164,7 +165,7 @@ void MarkGlobalSpares(MarkedDisks& disks, const ConfigView& view) {
 }
 
 bool Collect(const SDOConfig* controller, ChunkedAnswer& answer) {
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     if (!ctrlId) return false;
     const std::optional<ForeignViews> foreign =
         ReadForeignViews(*ctrlId, U32OrZero(controller, SSPROP_CTRL_MAX_VD_COUNT_U32));

@@ -3,6 +3,7 @@
 #include "sasmok/capabilities/foreign_marks.h"
 #include "sasmok/capabilities/foreign_previews.h"
 #include "sasmok/capabilities/foreign_views.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -40,7 +41,7 @@ std::optional<u32> Collect(const Question& question, ChunkedAnswer& answer) {
 }
 
 u32 ListDisks(_mokmulti* inp) {
-    const std::optional<u32> ctrlId = FindU32(SetIn(inp->param0), SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(SetIn(inp->param0));
     const std::optional<u32> number = NumberIn(inp->param1);
     if (!ctrlId || !number) return PostWithoutAnswer(kFunction, SS_STATUS_FAILED, inp);
     const bool forSpares = SubCommandOf(inp) == SS_CMD_GET_FOREIGN_VD_DEDICATED_SPARES;

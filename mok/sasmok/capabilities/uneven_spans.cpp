@@ -29,7 +29,7 @@ bool AddDiskListToSpanConfig(MR_CONFIG_SPAN* list, u32 ctrlId, SetList disks) {
 }
 
 std::optional<MR_CONFIG_SPAN> GetSpanLayout(const SDOConfig* controller, SetList disks) {
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     MR_CONFIG_SPAN list{};
     if (!ctrlId || !AddDiskListToSpanConfig(&list, *ctrlId, disks)) return std::nullopt;
 

@@ -8,6 +8,7 @@
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/properties/controller.h"
 
 namespace sasmok {
@@ -64,7 +65,7 @@ bool Exchanged(u32 status, const MR_AUTO_CFG_PARAMETER& record) {
 // The option's defaults are written, but the settings that the controller lets the host keep
 // across options are carried over from the current record.
 u32 setAutoconfigureBehavior(const SDOConfig* controller, s64 subCommand) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     const std::optional<MR_AUTO_CFG_OPTIONS> option = OptionFor(subCommand);
     if (!cid || !option) return SS_STATUS_FAILED;
 
@@ -89,7 +90,7 @@ u32 setAutoconfigureBehavior(const SDOConfig* controller, s64 subCommand) {
 // The progress is stored before the request: the firmware's event that ends it may reach the event
 // thread before this thread returns.
 u32 autoConfigureRAID0(const SDOConfig* controller) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!cid) return SS_STATUS_FAILED;
     const u32 before = FindU32(FindController(*cid).get(), SSPROP_AUTOCONFIG_PROGRESS_STATE_U32)
                            .value_or(AUTOCONFIG_IDLE);

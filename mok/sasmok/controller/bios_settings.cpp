@@ -7,6 +7,7 @@
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/properties/config_queries.h"
 
 namespace sasmok {
@@ -36,7 +37,7 @@ static_assert(sizeof(LinkSpeedData) == 4);
 }  // namespace
 
 u32 getcontrollerbootVdID(SDOConfig* controller, _mokmulti*, u32* answer) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!cid || !answer) return SS_STATUS_ERROR;
     MR_BIOS_DATA bios;
     if (const u32 status = ReadBiosData(*cid, &bios)) return LogExit(__func__, status);
@@ -44,10 +45,18 @@ u32 getcontrollerbootVdID(SDOConfig* controller, _mokmulti*, u32* answer) {
     return SS_STATUS_SUCCESS;
 }
 
-u32 setcontrollerbootVdID(SDOConfig*, SDOConfig* virtualDisk) {
-    const std::optional<u32> cid = FindU32(virtualDisk, SSPROP_CONTROLLERNUM_U32);
+// The drive names the controller; a controller's set beside it may only agree.
+bool Agree(const SDOConfig* controller, u32 cid) {
+    return IsOfKind(controller, SS_OBJ_CONTROLLER) &&
+           FindU32(controller, SSPROP_CONTROLLERNUM_U32).value_or(cid) == cid;
+}
+
+u32 setcontrollerbootVdID(SDOConfig* controller, SDOConfig* virtualDisk) {
+    const std::optional<u32> cid = DriveControllerOf(virtualDisk);
     const std::optional<u32> targetId = FindU32(virtualDisk, SSPROP_DEVICEID_U32);
-    if (!cid || !targetId || *targetId > MR_BIOS_NO_BOOT_TARGET) return SS_STATUS_ERROR;
+    if (!cid || !Agree(controller, *cid) || !targetId || *targetId > MR_BIOS_NO_BOOT_TARGET) {
+        return SS_STATUS_ERROR;
+    }
     const u32 status = ChangeBiosData(
         *cid, [&](MR_BIOS_DATA& bios) { bios.bootTargetId = static_cast<u16>(*targetId); });
     DebugPrint(status == SS_STATUS_SUCCESS
@@ -57,7 +66,7 @@ u32 setcontrollerbootVdID(SDOConfig*, SDOConfig* virtualDisk) {
 }
 
 u32 setMRBiosContinueOnError(SDOConfig* controller, _mokmulti* out) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     const std::optional<u32> mode = out ? NumberIn(out->param0) : std::nullopt;
     if (!cid || !mode || *mode > kHighestContinueOnError) return SS_STATUS_ERROR;
     return ChangeBiosData(
@@ -65,7 +74,7 @@ u32 setMRBiosContinueOnError(SDOConfig* controller, _mokmulti* out) {
 }
 
 u32 setPCIGENlinkspeed(SDOConfig* controller) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     const std::optional<u32> speed = FindU32(controller, SSPROP_PCIE_LINK_SPEED_U32);
     // A speed is one byte; a larger value is no speed, rather than its low byte.
     if (!cid || !speed || *speed > UINT8_MAX) {

@@ -9,6 +9,7 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/senders.h"
 #include "sasmok/sasmok.h"
 
@@ -57,7 +58,7 @@ void ForgetDrives(const StoreList& drives) {
 }
 
 u32 ResetConfiguration(const SDOConfig* controller) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!cid) {
         DebugPrint("SASMOK:sasResetConfig: no controller id");
         return SS_STATUS_FAILED;

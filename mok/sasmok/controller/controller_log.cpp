@@ -11,6 +11,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/core/text.h"
 
 namespace sasmok {
@@ -105,7 +106,7 @@ u32 CopyPieces(u32 cid, const std::string& path, HostBuffer& reply) {
 
 u32 sasControllerDumpLog(const SDOConfig* controller) {
     HostBuffer reply = HostBuffer::Allocate(kReplySize);
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!reply || !cid) return SS_STATUS_FAILED;
     const std::optional<std::string> path = ExportPath();
     if (!path) return SS_STATUS_FAILED;

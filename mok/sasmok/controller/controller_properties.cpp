@@ -12,6 +12,7 @@
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/sasdiscover.h"
 #include "sasmok/models/controller.h"
 #include "sasmok/properties/connectors.h"
@@ -316,7 +317,7 @@ u32 ChangeProperties(_mokmulti* inp, u32 cid) {
 }  // namespace
 
 u32 sasSetChangeControllerProperties(_mokmulti* inp) {
-    const std::optional<u32> cid = FindU32(SetIn(inp->param0), SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(SetIn(inp->param0));
     if (!cid) {
         DebugPrint("SASMOK:sasSetChangeControllerProperties Get Controller Details FAILED");
         return SS_STATUS_FAILED;

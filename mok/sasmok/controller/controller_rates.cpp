@@ -7,6 +7,7 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {
@@ -47,7 +48,7 @@ u32 WriteRates(u32 cid, const MR_CTRL_PROP& properties) {
 }
 
 u32 SetRates(const SDOConfig* controller, const SDOConfig* request, u32* alert) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!cid) return SS_STATUS_FAILED;
     MR_CTRL_PROP properties;
     if (Request(*cid, SL_GET_CTRL_PROPERTIES).Read(&properties) != 0) return SS_STATUS_FAILED;

@@ -13,6 +13,7 @@
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/senders.h"
 
 namespace sasmok {
@@ -230,7 +231,7 @@ const ForeignOperation* OperationFor(s64 subCommand) {
 u32 sasControllerForeignOps(_mokmulti* inp) {
     const ForeignOperation* operation = OperationFor(SubCommandOf(inp));
     const SDOConfig* controller = SetIn(inp->param0);
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     if (!operation || !ctrlId) {
         DebugPrint("SASMOK:sasControllerForeignOps: no controller, or no foreign operation");
         const u32 failure = operation ? operation->scanFailure : SS_STATUS_FAILED;

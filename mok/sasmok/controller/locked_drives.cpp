@@ -10,6 +10,7 @@
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
 #include "sasmok/core/store.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/discovery/sasdiscover.h"
 #include "sasmok/properties/config_queries.h"
 
@@ -27,14 +28,6 @@ enum UnlockOutcome : u32 {
 };
 
 constexpr PropertyId kCommandIdentity[] = {SSPROP_COMMAND_U64, SSPROP_COMMAND_TAG};
-
-// The disk that the set names; a device id that does not fit names none, and is not cut down to
-// another disk's.
-std::optional<u16> DeviceIdOf(const SDOConfig* disk) {
-    const std::optional<u32> deviceId = FindU32(disk, SSPROP_DEVICEID_U32);
-    if (!deviceId || *deviceId > 0xFFFF) return std::nullopt;
-    return static_cast<u16>(*deviceId);
-}
 
 std::optional<MR_PD_INFO> DiskInfo(u32 ctrlId, u16 deviceId, u32* status) {
     MR_PD_INFO info;
@@ -136,7 +129,7 @@ u32 UnlockWithKeyServer(const SDOConfig* controller, const MR_CTRL_INFO& info) {
     DebugPrint("SASMOK:sasGetForeignLockedDrives: %u of %u unlocked, result %u", unlocked, locked,
                result);
     if (locked == 0) return SS_STATUS_SUCCESS;
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     if (unlocked > 0 && ctrlId) Rediscover(*ctrlId);
     DebugPrint("SASMOK:sasGetForeignLockedDrives: outcome %u",
                OutcomeOf({.locked = locked, .unlocked = unlocked}));
@@ -183,7 +176,7 @@ u32 ListLockedDisks(const SDOConfig* controller, _mokmulti* inp) {
 u32 ProcessLockedDrives(SetList disks, const SDOConfig* controller,
                         std::vector<const SDOConfig*>* locked) {
     locked->clear();
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     if (!ctrlId) return SS_STATUS_FAILED;
     if (disks.empty()) return SS_STATUS_NO_MEMORY;
     u32 status = SS_STATUS_SUCCESS;
@@ -202,7 +195,7 @@ u32 ProcessLockedDrives(SetList disks, const SDOConfig* controller,
 u32 sasUnlockQKMDrives(u32* unlocked, const SDOConfig* controller, u32* locked,
                        bool controllerInKeyServerMode) {
     UnlockCounts counts;
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     if (ctrlId) {
         for (const SDOConfig* disk : StoreList(controller, SS_OBJ_ARRAY_DISK)) {
             if (!(U64OrZero(disk, SSPROP_STATE_U64) & SS_STATE_FOREIGN)) continue;
@@ -219,7 +212,7 @@ u32 sasGetForeignLockedDrives(_mokmulti* inp) {
         const SDOConfig* controller = SetIn(inp->param3);
         DumpSet(SetIn(inp->param2));
         MR_CTRL_INFO info{};
-        if (const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32)) {
+        if (const std::optional<u32> ctrlId = ControllerIdOf(controller)) {
             if (const u32 status = sasGetControllerInfo(*ctrlId, info)) {
                 DebugPrint("SASMOK:sasGetForeignLockedDrives: no controller information, %u",
                            status);

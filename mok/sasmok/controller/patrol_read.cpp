@@ -6,6 +6,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -21,7 +22,7 @@ std::span<u8> BytesOf(PatrolReadProperties& properties) {
 }  // namespace
 
 u32 GetPatrolReadProperties(const SDOConfig* controller, PatrolReadProperties* properties) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!properties || !cid) return SS_STATUS_FAILED;
     *properties = {};
     if (U32OrZero(controller, SSPROP_CTRL_FAMILY_MASK_U32) & FAMILY_MAX_EXT_LDS) {
@@ -39,7 +40,7 @@ u32 SetPatrolReadMode(const SDOConfig* controller, u8 mode) {
     PatrolReadProperties properties;
     if (GetPatrolReadProperties(controller, &properties) != 0) return SS_STATUS_FAILED;
     properties.record.opMode = mode;
-    const u32 cid = *FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const u32 cid = *ControllerIdOf(controller);
     const u32 status =
         SendDcmd(cid, MR_DCMD_CTRL_PR_SET_PROPERTIES, SL_DIR_WRITE, BytesOf(properties));
     return status == 0 ? SS_STATUS_SUCCESS : SS_STATUS_FAILED;

@@ -3,6 +3,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -19,7 +20,7 @@ u8 PersonalityFor(s64 subCommand) {
 }  // namespace
 
 u32 sasControllerChangeMode(const SDOConfig* controller, s64 subCommand) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!cid) return SS_STATUS_FAILED;
     SL_DCMD_MAILBOX mailbox{};
     mailbox.words[0] = PersonalityFor(subCommand);

@@ -5,6 +5,7 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -29,7 +30,7 @@ u32 Discard(u32 cid) {
 // bring back; the host can ask to keep it for them.
 u32 sasDiscardPinnedCache(_mokmulti* inp) {
     const SDOConfig* controller = SetIn(inp->param0);
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     const std::optional<u32> force = FindU32(SetIn(inp->param1), SSPROP_DISCARD_CACHE_FORCE_U32);
     if (!cid || !force) {
         DebugPrint("SASMOK:sasDiscardPinnedCache: no controller id, or no force value");

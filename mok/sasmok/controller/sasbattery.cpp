@@ -6,6 +6,7 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -36,7 +37,7 @@ u32 Outcome(u32 libraryStatus) { return libraryStatus == 0 ? SS_STATUS_SUCCESS :
 
 // Reads the battery's properties, lets `change` alter them, and writes them back whole.
 u32 ChangeProperties(const SDOConfig* battery, auto&& change) {
-    const std::optional<u32> cid = FindU32(battery, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(battery, SS_OBJ_BATTERY);
     if (!cid) return SS_STATUS_FAILED;
     MR_BBU_PROPERTIES properties;
     if (Request(*cid, SL_GET_BBU_PROPERTIES).Read(&properties) != 0) return SS_STATUS_FAILED;
@@ -47,7 +48,7 @@ u32 ChangeProperties(const SDOConfig* battery, auto&& change) {
 }  // namespace
 
 u32 StartBatteryLearn(const SDOConfig* battery) {
-    const std::optional<u32> cid = FindU32(battery, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(battery, SS_OBJ_BATTERY);
     if (!cid) return SS_STATUS_FAILED;
     return Outcome(Request(*cid, SL_BBU_LEARN).Send());
 }

@@ -8,6 +8,7 @@
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/sasmok.h"
 
 namespace sasmok {
@@ -18,7 +19,7 @@ u32 Outcome(u32 libraryStatus) { return libraryStatus == 0 ? SS_STATUS_SUCCESS :
 // An operation that is one firmware command without data.
 template <u32 opcode>
 u32 SendAlone(const SDOConfig* controller, s64) {
-    const std::optional<u32> cid = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> cid = ControllerIdOf(controller);
     if (!cid) return SS_STATUS_FAILED;
     return Outcome(SendDcmd(*cid, opcode, SL_DIR_NONE, {}));
 }
@@ -26,7 +27,7 @@ u32 SendAlone(const SDOConfig* controller, s64) {
 // The event translator tells a stop that the host asked for from one of the firmware's own by this
 // flag, so it is raised before the firmware can log the stop.
 u32 StopPatrolRead(const SDOConfig* controller, s64 subCommand) {
-    if (!Has(controller, SSPROP_CONTROLLERNUM_U32)) return SS_STATUS_FAILED;
+    if (!ControllerIdOf(controller)) return SS_STATUS_FAILED;
     cache->patrolAbortFlag = true;
     return SendAlone<MR_DCMD_CTRL_PR_STOP>(controller, subCommand);
 }

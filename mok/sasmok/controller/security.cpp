@@ -9,6 +9,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/outcome.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/sasmok.h"
 
@@ -77,9 +78,9 @@ u32 Read(const SDOConfig* set, PropertyId id, u32* value) {
 // ---- Step by step
 
 u32 ReadTargets(const SDOConfig* controller, const SDOConfig* request, SecurityChange* change) {
-    if (const u32 status = Read(controller, SSPROP_CONTROLLERNUM_U32, &change->ctrlId)) {
-        return status;
-    }
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
+    if (!ctrlId) return SS_STATUS_NOT_FOUND;
+    change->ctrlId = *ctrlId;
     if (const u32 status = Read(controller, SSPROP_ATTRIBUTES_MASK_U32, &change->attributes)) {
         return status;
     }

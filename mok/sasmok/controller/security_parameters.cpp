@@ -10,6 +10,7 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/slots.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/properties/config_queries.h"
 
 namespace sasmok {
@@ -44,7 +45,7 @@ u32 EscrowOutcome(u32 ctrlId, u32 firmware) {
 }
 
 u32 UnlockFromEscrow(const SDOConfig* controller, const SDOConfig* request) {
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     if (!ctrlId) return SS_STATUS_NOT_FOUND;
     MR_CTRL_INFO info;
     if (const u32 status = sasGetControllerInfo(*ctrlId, info)) return status;
@@ -69,7 +70,7 @@ u32 UnlockFromEscrow(const SDOConfig* controller, const SDOConfig* request) {
 }
 
 u32 SuggestPassphrase(SDOConfig* controller, const SDOConfig* request) {
-    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = ControllerIdOf(controller);
     const std::optional<u32> flag = FindU32(request, SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32);
     if (!ctrlId || !flag) return SS_STATUS_NOT_FOUND;
     DebugPrint("SASMOK:sasGetControllerSecurityParameters: flag %u", *flag);

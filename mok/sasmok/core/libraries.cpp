@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <string>
 
 #include "sasmok/core/bounds.h"
 #include "sasmok/core/log.h"
+#include "sasmok/core/replies.h"
 #include "sasmok/core/requests.h"
 
 namespace sasmok {
@@ -22,6 +24,9 @@ struct OpenLibrary {
 // switch. So the mutex is for those three, and requests read the table without it.
 std::mutex tableMutex;
 std::array<OpenLibrary, SL_LIBRARIES.size()> table;
+
+// What each library listed at Initialize; written only by Initialize and Terminate, as the table.
+std::array<SL_CTRL_LIST_T, SL_LIBRARIES.size()> listed;
 
 bool IsResolved(Library library) { return table[IndexOf(library)].entry != nullptr; }
 
@@ -75,6 +80,7 @@ u32 Initialize(Library library) {
         return 0;
     }
     LogVersion(library);
+    listed[IndexOf(library)] = controllers;
     return controllers.count;
 }
 
@@ -114,6 +120,7 @@ u32 sasLoadSLlibs() {
 }
 
 u32 InitializeLibraries() {
+    listed = {};
     u32 controllers = 0;
     for (const Library library : SL_LIBRARIES) controllers += Initialize(library);
     return controllers;
@@ -128,6 +135,7 @@ void UnloadLibraries() {
         if (open.handle) dlclose(open.handle);
         open = {};
     }
+    listed = {};
 }
 
 void sasStartStopDebug(bool start) {
@@ -138,6 +146,11 @@ void sasStartStopDebug(bool start) {
         const u32 status = Request(library, SL_SET_LIB_PARAMETERS).Write(parameters);
         DebugPrint("SASMOK:sasStartStopDebug: %s returns %u", NamesOf(library).entry, status);
     }
+}
+
+bool IsListedController(u32 ctrlId) {
+    const std::span<const u32> ids = ControllerIds(listed[IndexOf(LibraryOf(ctrlId))]);
+    return std::ranges::count(ids, ctrlId) != 0;
 }
 
 u32 CallLibrary(Library library, SL_LIB_CMD_PARAM_T* request) {

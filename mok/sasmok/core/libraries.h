@@ -22,6 +22,11 @@ void sasStartStopDebug(bool start);
 // Why the dynamic loader last failed on this thread; empty when it does not say.
 const char* LoaderError();
 
+// Whether the library that the id's top byte names listed the id at Initialize. Requests for any
+// other id go nowhere: a library may answer for an id that it never listed, and the top bytes
+// that name no library all fall to one of them.
+bool IsListedController(u32 ctrlId);
+
 // The library's status, or SS_STATUS_ERROR when it is not open.
 u32 CallLibrary(Library library, SL_LIB_CMD_PARAM_T* request);
 

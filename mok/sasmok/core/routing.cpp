@@ -47,6 +47,10 @@ bool NeedsReplyBuffer(SL_COMMAND command) {
 u32 Route(SL_LIB_CMD_PARAM_T* command) {
     const Library library = LibraryOf(command->ctrlId);
     DebugPrint("SASMOK:Callstorelib: using controller 0x%08x", command->ctrlId);
+    if (!IsListedController(command->ctrlId)) {
+        DebugPrint("SASMOK:Callstorelib: no library listed controller 0x%08x", command->ctrlId);
+        return SS_STATUS_ERROR;
+    }
     DebugPrint("SASMOK:Callstorelib: calling %s...",
                library == Library::StorelibIr ? "storelibIR" : NamesOf(library).name);
     const u32 status = CallLibrary(library, command);

@@ -38,7 +38,8 @@ std::optional<CreateRequest> ReadCreateRequest(const CreateRules& rules, const _
     if (!inp->param1 || !controller || !disks || disks->empty() || !ctrlId) return std::nullopt;
     DumpSet(controller);
     DumpSet(settings);
-    if (FindU32(controller, SSPROP_CONTROLLERNUM_U32).value_or(*ctrlId) != *ctrlId) {
+    if (!IsOfKind(controller, SS_OBJ_CONTROLLER) ||
+        FindU32(controller, SSPROP_CONTROLLERNUM_U32).value_or(*ctrlId) != *ctrlId) {
         return std::nullopt;
     }
 

@@ -51,7 +51,7 @@ std::nullopt_t Unnamed(const char* what) {
 }
 
 std::optional<Replacement> ReplacementIn(const _mokmulti* inp) {
-    const std::optional<u32> ctrlId = FindU32(SetIn(inp->param0), SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u32> ctrlId = DriveControllerOf(SetIn(inp->param0));
     if (!ctrlId) return Unnamed("ControllerNum");
     const std::optional<u16> source = DeviceIdOn(*ctrlId, SetIn(inp->param1));
     if (!source) return Unnamed("src");
