@@ -181,12 +181,48 @@ TEST_F(Certificates, ASelfSignedCertificateIsGeneratedForItsSubject) {
     EXPECT_EQ(writes[1].index, 0);
     EXPECT_EQ(writes[1].data, (std::vector<u8>{6, 0, 0, 0xFF, 0xFF, 0x11}));
 
-    // Without any field, each is a zero length; a text longer than 31 characters is not read.
+    // Without any field, each is a zero length.
     Start();
-    EXPECT_EQ(Send(CreateSelfSignedCert, {{SSPROP_SS_CERT_COMM_NAME, std::string(32, 'n')}}), 0u);
+    EXPECT_EQ(Send(CreateSelfSignedCert, {}), 0u);
     ExpectOutcome(SSPROP_SS_CERT_STATUS_LIST_U32, 0, 0x975);
     EXPECT_EQ(Writes().at(0).data,
               (std::vector<u8>{16, 0, 0, 0xFF, 0xFF, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// Each text is read into 32 bytes. One that does not fit is refused before anything is sent: read
+// as missing, it would go out empty and the certificate would be made for another subject.
+TEST_F(Certificates, ASubjectTextOfMoreThan31CharactersIsRefused) {
+    const struct {
+        PropertyId field;
+        std::size_t length;
+    } cases[] = {
+        {SSPROP_SS_CERT_COMM_NAME, 32},  {SSPROP_SS_CERT_ORG_NAME, 32},
+        {SSPROP_SS_CERT_ORG_UNIT, 32},   {SSPROP_SS_CERT_LOCALITY, 32},
+        {SSPROP_SS_CERT_STATE_NAME, 32}, {SSPROP_SS_CERT_COUNTRY, 32},
+        {SSPROP_SS_CERT_EMAILID, 32},    {SSPROP_SS_CERT_COMM_NAME, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.field << std::dec << ", " << c.length);
+        Start();
+        const Set subject{{SSPROP_SS_CERT_COMM_NAME, "node"},
+                          {c.field, std::string(c.length, 'x')}};
+        EXPECT_EQ(Send(CreateSelfSignedCert, subject), 0u);
+        ExpectOutcome(SSPROP_SS_CERT_STATUS_LIST_U32, IPMI_INVALID_BUF_LEN, 0x976);
+        EXPECT_THAT(Writes(), IsEmpty());
+    }
+
+    // The longest that fits, in every field but the country code, which has four bytes.
+    Start();
+    const std::string longest(31, 'l');
+    const Set subject{{SSPROP_SS_CERT_COMM_NAME, longest},  {SSPROP_SS_CERT_ORG_NAME, longest},
+                      {SSPROP_SS_CERT_ORG_UNIT, longest},   {SSPROP_SS_CERT_LOCALITY, longest},
+                      {SSPROP_SS_CERT_STATE_NAME, longest}, {SSPROP_SS_CERT_COUNTRY, "XY"},
+                      {SSPROP_SS_CERT_EMAILID, longest}};
+    EXPECT_EQ(Send(CreateSelfSignedCert, subject), 0u);
+    ExpectOutcome(SSPROP_SS_CERT_STATUS_LIST_U32, 0, 0x975);
+    EXPECT_EQ(Remote().selfSigned, (std::vector<std::string>{longest, longest, longest, longest,
+                                                             longest, "XY", longest}));
+    EXPECT_EQ(Remote().generated, 1u);
 }
 
 TEST_F(Certificates, ARefusedSubjectGeneratesNothing) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -336,6 +337,27 @@ TEST_F(LogExport, APieceThatClaimsMoreThanItHoldsEndsTheExport) {
     EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
     ExpectOutcome(3058, 2050);
     EXPECT_THAT(Sent(MR_DCMD_CTRL_TTY_READ), SizeIs(1));
+}
+
+// Firmware that never says where its log ends: every piece comes back full. A real log is far
+// shorter than 16 MiB, where the export gives up and keeps what it has read.
+TEST_F(LogExport, ALogWhosePiecesAreAllFullEndsAfter16MiB) {
+    constexpr u32 kMostRead = 16 * 1024 * 1024;
+    SetHypervisor(true);
+    rig.controller(1).Alter(MR_DCMD_CTRL_TTY_READ, [](Reply& reply) {
+        const std::span<u8> text = reply.data.subspan(offsetof(MR_TTY_DATA, data));
+        std::memset(text.data(), 'f', text.size());
+        reply.As<u32>(offsetof(MR_TTY_DATA, actualByteCount)) = static_cast<u32>(text.size());
+    });
+    EXPECT_EQ(Operate(SS_CMD_EXPORT_CONTROLLER_LOG), 2050u);
+    ExpectOutcome(3058, 2050);
+    const auto pieces = Sent(MR_DCMD_CTRL_TTY_READ);
+    ASSERT_THAT(pieces, SizeIs(kMostRead / 1024));
+    EXPECT_EQ(pieces.back().mailbox.words[0], kMostRead - 1024);
+    const std::string name = *rig.Controller(1).String(SSPROP_NAME_STRING);
+    const std::string exported = Exported("lsiexport.log");
+    EXPECT_EQ(exported.size(), name.size() + 4 + kMostRead);
+    EXPECT_EQ(exported.compare(name.size() + 4, kMostRead, std::string(kMostRead, 'f')), 0);
 }
 
 TEST_F(LogExport, WithoutALoggingDirectoryNothingIsRead) {

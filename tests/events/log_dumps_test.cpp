@@ -1,10 +1,14 @@
 #include "sasmok/events/log_dumps.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "platform/host/store.h"
+#include "platform/storelib/diagnostics.h"
 #include "sasmok/events/sasaen.h"
 #include "tests/support/internals_test.h"
 
@@ -14,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::SizeIs;
 
 using Bytes = std::vector<u8>;
 
@@ -37,6 +42,41 @@ Controller OfModel(u32 model, const std::string& ttyLog = "booted\n") {
 }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Firmware that never says where its log ends: every piece comes back full.
+void FillEveryPiece(const ControllerHandle& controller) {
+    controller.Alter(MR_DCMD_CTRL_TTY_READ, [](Reply& reply) {
+        const std::span<u8> text = reply.data.subspan(offsetof(MR_TTY_DATA, data));
+        std::memset(text.data(), 't', text.size());
+        reply.As<u32>(offsetof(MR_TTY_DATA, actualByteCount)) = static_cast<u32>(text.size());
+    });
+}
+
+// A request that waits, on its caller's thread, until the test lets it go.
+class Gate {
+  public:
+    void Hold() {
+        std::unique_lock lock(mutex_);
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    void WaitUntilHeld() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool open_ = false;
+};
 
 class LogDumps : public InternalsTest {
   protected:
@@ -102,6 +142,51 @@ TEST_F(LogDumps, TheConsoleLogIsReadPieceByPieceBehindAHeader) {
         EXPECT_EQ(ReadFile(TtyPath()), Header() + ConsoleLog(c.size));
         rig.Terminate();
     }
+}
+
+// A real console log is far shorter than 16 MiB, where the periodic dump gives up and keeps what
+// it has read.
+TEST_F(LogDumps, APeriodicDumpOfALogWhosePiecesAreAllFullEndsAfter16MiB) {
+    constexpr u32 kMostRead = 16 * 1024 * 1024;
+    Start(OfModel(0x1F02), {.settings = {{"general", "Autologfilecount", "1,0"}}});
+    FillEveryPiece(rig.controller(0));
+    ASSERT_EQ(rig.StartMonitoring(), 0u);
+    rig.WaitUntilIdle();
+    const std::vector<u32> offsets = TtyOffsets();
+    ASSERT_EQ(offsets.size(), kMostRead / 4096);
+    EXPECT_EQ(offsets.back(), kMostRead - 4096);
+    // In one read: the rig's ReadFile takes long over 16 MiB under the sanitizers.
+    std::string dumped(std::filesystem::file_size(TtyPath()), '\0');
+    std::ifstream(TtyPath(), std::ios::binary).read(dumped.data(), std::ssize(dumped));
+    ASSERT_EQ(dumped.size(), Header().size() + kMostRead);
+    EXPECT_EQ(dumped.compare(0, Header().size(), Header()), 0);
+    EXPECT_EQ(dumped.compare(Header().size(), kMostRead, std::string(kMostRead, 't')), 0);
+}
+
+// The stop waits for the scheduler thread, which the dump holds. The clear of the event log is
+// refused, so that no immediate dump follows it.
+TEST_F(LogDumps, AStopEndsARunningDumpAtItsNextPiece) {
+    constexpr u32 kHeldRead = 3;
+    Start(OfModel(0x1F01), {.settings = {{"general", "Autologfilecount", "1,0"}}});
+    FillEveryPiece(rig.controller(0));
+    Gate gate;
+    std::atomic<u32> reads = 0;
+    rig.controller(0).Before(MR_DCMD_CTRL_TTY_READ, [&](const RecordedRequest&) {
+        if (++reads == kHeldRead) gate.Hold();
+    });
+    rig.controller(0).Before(SL_CLEAR_EVENTS, [&](const RecordedRequest&) { gate.Open(); });
+    rig.controller(0).Refuse(SL_CLEAR_EVENTS, MFI_STAT_INVALID_CMD);
+    // The rig's own commands would wait for the held thread to be idle.
+    ASSERT_EQ(rig.SendWithoutWaiting(mokcmds::Start_Monitoring, nullptr), 0u);
+    gate.WaitUntilHeld();
+
+    // One controller: the stop's bound is a single ThreadStartTimeout.
+    const Duration before = Uptime();
+    EXPECT_EQ(rig.SendWithoutWaiting(mokcmds::Stop_Monitoring, nullptr), 0u);
+    EXPECT_LT(Uptime() - before, 60s);
+    EXPECT_EQ(TtyOffsets(), (std::vector<u32>{0, 4096, 8192}));
+    EXPECT_EQ(std::filesystem::file_size(TtyPath()), Header().size() + 3 * 4096);
+    EXPECT_THAT(rig.Requests(SL_UNREGISTER_AEN), SizeIs(1)) << "the threads ended in time";
 }
 
 TEST_F(LogDumps, WithoutANameTheHeaderIsTheFileName) {

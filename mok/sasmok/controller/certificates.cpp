@@ -75,11 +75,6 @@ size_t ReadField(const SDOConfig* request, PropertyId id, std::span<char> buffer
     return size;
 }
 
-// The text part of a field, at most one byte shorter than its buffer.
-std::string_view TextOf(std::span<const char> buffer) {
-    return FixedText(buffer.first(buffer.size() - 1));
-}
-
 bool StartsWith(std::span<const char> buffer, std::string_view word) {
     return std::string_view(buffer.data(), std::min(buffer.size(), kComparedLength)) == word;
 }
@@ -158,8 +153,22 @@ s32 UploadRequested(const SDOConfig* request, _QKMCertFile* file, std::span<char
     return UploadQKMCert(file, index, fileType, pin);
 }
 
-// The seven texts, each with the length of what is used of it.
-void ReadSubject(const SDOConfig* request, _QKMSslCfg* subject) {
+// The text of a subject field, empty when the host left it out; none when it is longer than its
+// field, which would otherwise go out as empty and make a certificate for a subject not asked for.
+std::optional<std::string_view> SubjectText(const SDOConfig* request, PropertyId id,
+                                            std::span<char> buffer) {
+    if (!Has(request, id)) return std::string_view();
+    u32 size = static_cast<u32>(buffer.size());
+    const u32 status = SMSDOConfigGetDataByID(request, id, nullptr, buffer.data(), &size);
+    if (status != 0) return std::nullopt;  // too long for the buffer
+    const std::string_view text = FixedText(buffer);
+    if (text.size() == buffer.size()) return std::nullopt;  // it fills the field with no end
+    return text;
+}
+
+// The seven texts, each with the length of what is used of it. False, with nothing left to send,
+// when one of them is too long.
+bool ReadSubject(const SDOConfig* request, _QKMSslCfg* subject) {
     struct Field {
         PropertyId id;
         u8* length;
@@ -176,12 +185,17 @@ void ReadSubject(const SDOConfig* request, _QKMSslCfg* subject) {
     };
     for (const Field& field : fields) {
         std::array<char, kSubjectFieldSize> buffer{};
-        ReadField(request, field.id, buffer, "createselfsignedcert");
-        const std::string_view text = TextOf(buffer);
-        *field.length = static_cast<u8>(text.size());
+        const std::optional<std::string_view> text = SubjectText(request, field.id, buffer);
+        if (!text) {
+            DebugPrint("SASMOK:createselfsignedcert: property 0x%x is longer than %u characters",
+                       field.id, static_cast<unsigned>(kSubjectFieldSize - 1));
+            return false;
+        }
+        *field.length = static_cast<u8>(text->size());
         // A country code that does not fit is refused when the subject is sent.
-        if (text.size() <= field.text.size()) std::ranges::copy(text, field.text.begin());
+        if (text->size() <= field.text.size()) std::ranges::copy(*text, field.text.begin());
     }
+    return true;
 }
 
 }  // namespace
@@ -278,8 +292,9 @@ u32 createselfsignedcert(_mokmulti* inp) {
     const HostPtr<_QKMSslCfg> subject = HostNew<_QKMSslCfg>();
     s32 status = IPMI_MEM_ALLOC_FAILED;
     if (subject) {
-        ReadSubject(SetIn(inp->param1), subject.get());
-        status = CreateQKMSelfSignedCert(subject.get(), QOB_ALL_FIELDS_VALID);
+        status = ReadSubject(SetIn(inp->param1), subject.get())
+                     ? CreateQKMSelfSignedCert(subject.get(), QOB_ALL_FIELDS_VALID)
+                     : IPMI_INVALID_BUF_LEN;
     }
     PostStatus(__func__, SS_ALERT_SELF_SIGNED_CERTIFICATE_RESULT, SSPROP_SS_CERT_STATUS_LIST_U32,
                status, inp);

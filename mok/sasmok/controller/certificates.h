@@ -63,7 +63,8 @@ s32 CreateQKMSelfSignedCert(const _QKMSslCfg* subject, u16 fieldMask);
 s32 UploadQKMCert(const _QKMCertFile* file, _KMIndex index, _QKMCertType type, const char* pkcsPin);
 
 // Commands 99 and 100: `param1` the request, `param8` the command set. Both return 0; the outcome
-// is in the posted status list and in an alert.
+// is in the posted status list and in an alert. A subject text longer than 31 characters is
+// refused with IPMI_INVALID_BUF_LEN before anything is sent.
 u32 uploadcertificate(_mokmulti* inp);
 u32 createselfsignedcert(_mokmulti* inp);
 

@@ -8,6 +8,7 @@
 
 #include "platform/storelib/diagnostics.h"
 #include "sasmok/controller/simple_ops.h"
+#include "sasmok/core/console_log.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
@@ -80,6 +81,10 @@ std::optional<std::string> Heading(const SDOConfig* controller) {
 // The log in pieces: a piece that is not full is the last.
 u32 CopyPieces(u32 cid, const std::string& path, HostBuffer& reply) {
     for (u32 offset = 0;;) {
+        if (offset >= MOST_CONSOLE_LOG_SIZE) {
+            DebugPrint("SASMOK:sasControllerDumpLog: the log goes on beyond %u bytes", offset);
+            return SS_STATUS_FAILED;
+        }
         std::ranges::fill(reply.bytes(), 0);
         SL_DCMD_MAILBOX mailbox{};
         mailbox.words[0] = offset;

@@ -74,4 +74,9 @@ bool AnyoneInside() {
     return inside > 0;
 }
 
+bool StopBegun() {
+    const std::lock_guard lock(gateMutex);
+    return phase != Phase::Running;
+}
+
 }  // namespace sasmok

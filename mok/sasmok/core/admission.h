@@ -38,4 +38,8 @@ void RefuseAllAndWait();
 
 bool AnyoneInside();
 
+// Stop_Monitoring has begun, or the plug-in is not running. The stop waits for the plug-in's own
+// threads, so long work on them asks this between its steps and ends early.
+bool StopBegun();
+
 }  // namespace sasmok

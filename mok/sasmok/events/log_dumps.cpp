@@ -8,13 +8,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
 
 #include "platform/storelib/diagnostics.h"
+#include "sasmok/core/admission.h"
 #include "sasmok/core/byte_order.h"
+#include "sasmok/core/console_log.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/requests.h"
 #include "sasmok/core/sasutil.h"
@@ -116,6 +117,7 @@ struct TtyDump {
     std::string path;
     std::string header;
     u32 overwrite;
+    bool endsAtStop;  // a periodic dump, which the stop waits for
 };
 
 // The text of a piece, up to its first zero, or none when its count cannot be believed.
@@ -142,11 +144,25 @@ u32 AppendPiece(const std::string& path, std::string_view text) {
     return std::fflush(file.get()) == 0 ? SS_STATUS_SUCCESS : SS_STATUS_LOG_WRITE_FAILED;
 }
 
+// Whether the dump goes on to the piece at `offset`.
+bool ReadsOn(const TtyDump& dump, u32 offset) {
+    if (offset >= MOST_CONSOLE_LOG_SIZE) {
+        DebugPrint("SASMOK:ControllerDumpLogWrite: the log goes on beyond %u bytes", offset);
+        return false;
+    }
+    if (dump.endsAtStop && StopBegun()) {
+        DebugPrint("SASMOK:ControllerDumpLogWrite: a stop ends the dump at %u", offset);
+        return false;
+    }
+    return true;
+}
+
 u32 WriteConsoleLog(const TtyDump& dump, std::span<u8> reply) {
     const std::span<u8> read = reply.first(sizeof(MR_TTY_DATA));
     const auto& piece = *reinterpret_cast<const MR_TTY_DATA*>(reply.data());
     bool started = false;
     for (u32 offset = 0;; offset += piece.actualByteCount) {
+        if (!ReadsOn(dump, offset)) return SS_STATUS_FAILED;
         std::ranges::fill(reply, 0);
         SL_DCMD_MAILBOX mailbox{};
         mailbox.words[0] = offset;
@@ -160,9 +176,30 @@ u32 WriteConsoleLog(const TtyDump& dump, std::span<u8> reply) {
         if (!std::exchange(started, true)) StartFile(dump);
         if (const u32 status = AppendPiece(dump.path, *text)) return status;
         if (piece.actualByteCount < MR_TTY_PIECE_SIZE) return SS_STATUS_SUCCESS;
-        // The firmware cannot be asked beyond the offset's range.
-        if (offset > std::numeric_limits<u32>::max() - MR_TTY_PIECE_SIZE) return SS_STATUS_SUCCESS;
     }
+}
+
+u32 DumpConsoleLog(u32 ctrlId, u32 overwrite, bool endsAtStop) {
+    const HostBuffer reply = HostBuffer::Allocate(kTtyReplySize);
+    if (!reply) return SS_STATUS_FAILED;
+    OwnedSet controller;
+    if (GetControllerObject(nullptr, ctrlId, &controller) != SS_STATUS_SUCCESS) return 0;
+    if (!MODELS_TTY_LOG_DUMP.Contains(ModelOf(controller.get()))) return 0;
+    std::optional<std::string> path = PathOf("ControllerDumpLogWrite", "TTY", ctrlId);
+    if (!path) return SS_STATUS_FAILED;
+    const TtyDump dump{.ctrlId = ctrlId,
+                       .path = std::move(*path),
+                       .header = HeaderOf(controller.get(), ctrlId),
+                       .overwrite = overwrite,
+                       .endsAtStop = endsAtStop};
+    const std::lock_guard lock(ttyDumpMutex);
+    return WriteConsoleLog(dump, reply.bytes());
+}
+
+// The scheduler thread's dumps end at a stop, which waits for that thread. The translators' keep
+// on, so that the console log is there when a stop's own log clear asks for it.
+u32 PeriodicConsoleLogWrite(u32 ctrlId, u32 overwrite) {
+    return DumpConsoleLog(ctrlId, overwrite, true);
 }
 
 // ---- Enclosure modules
@@ -237,6 +274,7 @@ int RunDump(void* context, s32* nextInterval, const ModelSet& models, DumpWrite 
 
     u32 dumped = 0;
     for (const SDOConfig* controller : controllers) {
+        if (StopBegun()) break;  // the stop waits for this thread
         const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
         if (!IsOurs(controller) || !ctrlId || !models.Contains(ModelOf(controller))) continue;
         ++dumped;
@@ -262,19 +300,7 @@ std::optional<std::string> DumpPath(std::string_view directory, std::string_view
 }
 
 u32 ControllerDumpLogWrite(u32 ControllerNum, u32 overwrite) {
-    const HostBuffer reply = HostBuffer::Allocate(kTtyReplySize);
-    if (!reply) return SS_STATUS_FAILED;
-    OwnedSet controller;
-    if (GetControllerObject(nullptr, ControllerNum, &controller) != SS_STATUS_SUCCESS) return 0;
-    if (!MODELS_TTY_LOG_DUMP.Contains(ModelOf(controller.get()))) return 0;
-    std::optional<std::string> path = PathOf(__func__, "TTY", ControllerNum);
-    if (!path) return SS_STATUS_FAILED;
-    const TtyDump dump{.ctrlId = ControllerNum,
-                       .path = std::move(*path),
-                       .header = HeaderOf(controller.get(), ControllerNum),
-                       .overwrite = overwrite};
-    const std::lock_guard lock(ttyDumpMutex);
-    return WriteConsoleLog(dump, reply.bytes());
+    return DumpConsoleLog(ControllerNum, overwrite, false);
 }
 
 u32 EMMDumpLogWrite(u32 ControllerNum, u32 overwrite) {
@@ -290,7 +316,7 @@ u32 EMMDumpLogWrite(u32 ControllerNum, u32 overwrite) {
 }
 
 int ControllerTTYLogDump(void* context, s32* nextInterval) {
-    return RunDump(context, nextInterval, MODELS_TTY_LOG_DUMP, ControllerDumpLogWrite);
+    return RunDump(context, nextInterval, MODELS_TTY_LOG_DUMP, PeriodicConsoleLogWrite);
 }
 
 int EMMLogDump(void* context, s32* nextInterval) {

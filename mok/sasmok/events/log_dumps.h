@@ -31,7 +31,8 @@ ASSERT_SIZE(ZARN_EMM_PAGE_80, 1068);
 ASSERT_OFFSET(ZARN_EMM_PAGE_80, page80, 12);
 
 // The two work items, which the scheduler runs every LOG_DUMP_INTERVAL. Each ends for good when
-// none of the controllers of its models is stored.
+// none of the controllers of its models is stored. Once Stop_Monitoring has begun, a running one
+// reads no further piece of a console log and goes on to no further controller.
 int ControllerTTYLogDump(void* context, s32* nextInterval);
 int EMMLogDump(void* context, s32* nextInterval);
 
