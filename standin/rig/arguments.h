@@ -56,7 +56,8 @@ inline constexpr u32 COMMAND_TAG = 0x7A6;
 Set CommandSet();
 Set CommandSet(s64 subCommand);
 
-// A set in `param8` is the command set, which the plug-in may keep.
+// A set in `param8` is the command set, which the plug-in may keep. The sets of the slots that
+// TakesOver names become the plug-in's.
 struct Block {
     Argument param0;
     Argument param1;
@@ -68,5 +69,11 @@ struct Block {
     Argument param7;
     Argument param8 = CommandSet();
 };
+
+using Slot = Argument Block::*;
+
+// Whether the handler of `command` frees the set that `block` holds in `slot`, so that the host
+// must not.
+bool TakesOver(u32 command, const Block& block, Slot slot);
 
 }  // namespace standin

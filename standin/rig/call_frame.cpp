@@ -4,12 +4,16 @@
 
 namespace standin {
 
-SDOConfig* Loans::LendCommandSet(const Set& set) {
+SDOConfig* Loans::LendCommandSet(const Set& set) { return Lend(set, commandSets_); }
+
+SDOConfig* Loans::GiveAway(const Set& set) { return Lend(set, given_); }
+
+SDOConfig* Loans::Lend(const Set& set, std::vector<Loan>& loans) {
     HostSet built(set);
     SDOConfig* handle = built.release();
     KeepHandleLists(std::move(built));
     const std::lock_guard lock(mutex_);
-    commandSets_.push_back({handle, SetWatch(handle)});
+    loans.push_back({handle, SetWatch(handle)});
     return handle;
 }
 
@@ -21,16 +25,17 @@ void Loans::KeepHandleLists(HostSet set) {
 
 std::size_t Loans::CommandSetsAlive() {
     const std::lock_guard lock(mutex_);
-    return std::ranges::count_if(commandSets_,
-                                 [](const CommandSetLoan& loan) { return loan.watch.Alive(); });
+    return std::ranges::count_if(commandSets_, [](const Loan& loan) { return loan.watch.Alive(); });
 }
 
 void Loans::Reclaim() {
     const std::lock_guard lock(mutex_);
-    for (const CommandSetLoan& loan : commandSets_) {
-        if (loan.watch.Alive()) SMSDOConfigFree(loan.set);
+    for (std::vector<Loan>* loans : {&commandSets_, &given_}) {
+        for (const Loan& loan : *loans) {
+            if (loan.watch.Alive()) SMSDOConfigFree(loan.set);
+        }
+        loans->clear();
     }
-    commandSets_.clear();
     kept_.clear();
 }
 
@@ -62,13 +67,18 @@ void* CallFrame::Point(const std::vector<Set>& sets) {
 void* CallFrame::Point(const Argument::Bytes& bytes) { return bytes_.emplace_back(bytes).data(); }
 
 void* CallFrame::Point(const std::shared_ptr<const Block>& block) {
-    const Set* commandSet = std::get_if<Set>(&block->param8.content);
-    void* last =
-        commandSet ? static_cast<void*>(loans_.LendCommandSet(*commandSet)) : Place(block->param8);
-    return &blocks_.emplace_back(_mokmulti{Place(block->param0), Place(block->param1),
-                                           Place(block->param2), Place(block->param3),
-                                           Place(block->param4), Place(block->param5),
-                                           Place(block->param6), Place(block->param7), last});
+    const Block& b = *block;
+    return &blocks_.emplace_back(_mokmulti{
+        PlaceSlot(b, &Block::param0), PlaceSlot(b, &Block::param1), PlaceSlot(b, &Block::param2),
+        PlaceSlot(b, &Block::param3), PlaceSlot(b, &Block::param4), PlaceSlot(b, &Block::param5),
+        PlaceSlot(b, &Block::param6), PlaceSlot(b, &Block::param7), PlaceSlot(b, &Block::param8)});
+}
+
+void* CallFrame::PlaceSlot(const Block& block, Slot slot) {
+    const Set* set = std::get_if<Set>(&(block.*slot).content);
+    if (set && slot == &Block::param8) return loans_.LendCommandSet(*set);
+    if (set && TakesOver(command_, block, slot)) return loans_.GiveAway(*set);
+    return Place(block.*slot);
 }
 
 }  // namespace standin

@@ -16,6 +16,9 @@ class Loans {
   public:
     // The plug-in either keeps a command set or leaves it, and does not say which.
     SDOConfig* LendCommandSet(const Set& set);
+    // A set of a slot that the handler takes over. Should the command be turned away before its
+    // handler, the set is still the host's, and is freed with the command sets.
+    SDOConfig* GiveAway(const Set& set);
     // A completion may carry the handles of this set's disk lists.
     void KeepHandleLists(HostSet set);
 
@@ -25,13 +28,16 @@ class Loans {
     void Reclaim();
 
   private:
-    struct CommandSetLoan {
+    struct Loan {
         SDOConfig* set;
         SetWatch watch;
     };
 
+    SDOConfig* Lend(const Set& set, std::vector<Loan>& loans);
+
     std::mutex mutex_;
-    std::vector<CommandSetLoan> commandSets_;
+    std::vector<Loan> commandSets_;
+    std::vector<Loan> given_;
     std::vector<HostSet> kept_;
 };
 
@@ -39,7 +45,7 @@ class Loans {
 // dies with the frame, so it sees a pointer that the plug-in kept.
 class CallFrame {
   public:
-    explicit CallFrame(Loans& loans) : loans_(loans) {}
+    CallFrame(Loans& loans, u32 command) : loans_(loans), command_(command) {}
 
     _mokmulti* Place(const Argument& argument);
 
@@ -53,8 +59,10 @@ class CallFrame {
     void* Point(const std::vector<Set>& sets);
     void* Point(const Argument::Bytes& bytes);
     void* Point(const std::shared_ptr<const Block>& block);
+    void* PlaceSlot(const Block& block, Slot slot);
 
     Loans& loans_;
+    u32 command_;
     std::vector<HostSet> sets_;
     std::vector<std::pair<Set*, const SDOConfig*>> written_;
     std::list<std::vector<void*>> arrays_;

@@ -166,7 +166,7 @@ u32 Rig::Send(CommandCode command, const Argument& in, const Argument& out) {
 }
 
 u32 Rig::SendWithoutWaiting(CommandCode command, const Argument& in, const Argument& out) {
-    CallFrame frame(state_->loans);
+    CallFrame frame(state_->loans, command.code);
     const u32 status = Call(command, frame.Place(in), frame.Place(out));
     frame.Finish();
     return status;

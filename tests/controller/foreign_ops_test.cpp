@@ -251,11 +251,18 @@ TEST_F(ForeignOperations, ARecoverySurvivesAnyOneAllocationFailure) {
     for (u64 nth = 1, injected = 1; injected > 0; ++nth) {
         SCOPED_TRACE("allocation " + std::to_string(nth));
         rig.Forget();
+        const size_t keptBefore = rig.UnreturnedCommandSets();
         FailAllocation(nth);
         const u32 returned = Operate(SS_CMD_RECOVER_FOREIGN_CONFIG, 0);
         injected = FaultsInjected();
         ClearFaults();
-        ASSERT_THAT(returned, testing::AnyOf(2245u, 272u));
+        // An outcome that could not be posted leaves the command set with the host.
+        const bool kept = rig.UnreturnedCommandSets() > keptBefore;
+        if (kept) {
+            ASSERT_EQ(returned, 0xFFFFFFFF);
+        } else {
+            ASSERT_THAT(returned, testing::AnyOf(2245u, 272u));
+        }
         std::vector<Notification> completions = rig.Notifications();
         std::erase_if(completions, [](const Notification& sent) { return !sent.IsCompletion(); });
         ASSERT_THAT(completions.size(), testing::Le(1u));

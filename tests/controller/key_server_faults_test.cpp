@@ -53,7 +53,14 @@ TEST_F(KeyServerFaults, AnyOneAllocationMayFail) {
             rig.Forget();
             ClearFaults();
             FailAllocation(nth);
-            EXPECT_THAT(Send(row.command, row.request), AnyOf(Eq(0u), Eq(272u)));
+            const u32 status = Send(row.command, row.request);
+            // An outcome that could not be posted leaves the command set with the host.
+            const bool kept = rig.UnreturnedCommandSets() != 0;
+            if (kept) {
+                EXPECT_EQ(status, 0xFFFFFFFF);
+            } else {
+                EXPECT_THAT(status, AnyOf(Eq(0u), Eq(272u)));
+            }
             std::vector<Notification> completions = rig.Notifications();
             std::erase_if(completions, [](const Notification& one) { return !one.IsCompletion(); });
             EXPECT_THAT(completions.size(), Le(1u));

@@ -377,7 +377,9 @@ TEST_F(CreateVirtualDisk, ALackOfMemoryFailsItOnlyWhileNothingHasBeenCreated) {
         const u32 status = rig.Send(kCreate, block);
         const bool failed = FaultsInjected() != 0;
         const bool created = !rig.controller(0).Model().configuration.logicalDrives.empty();
-        EXPECT_EQ(status, created ? 2237u : 2114u) << nth;
+        // Unless the outcome could not be posted at all, which leaves the command set to the host.
+        const bool kept = rig.UnreturnedCommandSets() != 0;
+        EXPECT_EQ(status, kept ? 0xFFFFFFFF : created ? 2237u : 2114u) << nth;
         ASSERT_EQ(rig.Leftovers(), "") << nth;
         if (!failed) break;
     }

@@ -9,6 +9,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::SizeIs;
 
 constexpr char kHeader[] = "Speed,Model,Part,Firmware,DOS,EFI,Package,Reboot\n";
 
@@ -197,6 +198,19 @@ TEST_F(FirmwareReport, ALostChunkFailsIt) {
     FailCall(HostCall::QueuePut, 1);
     EXPECT_EQ(Ask(controller), 272u);
     EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(272)));
+}
+
+// Once nothing more can be posted, no completion will come: the host keeps its command set.
+TEST_F(FirmwareReport, ALostChunkThatNothingCanReplaceFailsItWithoutACompletion) {
+    BootWithShelf(OldDisks(23));
+    const Set controller = rig.Controller(0);
+    FailCall(HostCall::QueuePut, ALWAYS, 1);
+    EXPECT_EQ(Ask(controller), 0xFFFFFFFF);
+    const std::vector<Notification> parts = rig.Notifications();
+    ASSERT_THAT(parts, SizeIs(1));
+    EXPECT_EQ(parts[0].type, SS_EVENT_COMMAND_BUFFER_RECEIVED);
+    EXPECT_EQ(rig.UnreturnedCommandSets(), 1u);
+    EXPECT_EQ(rig.Leftovers(), "");
 }
 
 TEST_F(FirmwareReport, EndsOnceAndLeaksNothingWhicheverAllocationIsRefused) {

@@ -247,8 +247,13 @@ TEST_F(Reconfigure, ReportsWhatTheControllerDidWhenMemoryRunsOut) {
         FailAllocation(nth);
         const u32 status = rig.Send(mokcmds::ReConfig_VD, block);
         const bool sent = !Sent().empty();
-        EXPECT_EQ(status == 0, sent) << nth;
-        if (!sent) {
+        // An outcome that could not be posted leaves the command set with the host.
+        const bool kept = rig.UnreturnedCommandSets() != 0;
+        EXPECT_EQ(status == 0xFFFFFFFF, kept) << nth;
+        if (!kept) {
+            EXPECT_EQ(status == 0, sent) << nth;
+        }
+        if (!sent && !kept) {
             EXPECT_THAT(rig.Notifications(), ElementsAre(Completion(status))) << nth;
         }
         ASSERT_EQ(rig.Leftovers(), "") << nth;

@@ -83,9 +83,9 @@ TEST_F(Thresholds, ACommandWithoutValuesFails) {
     EXPECT_EQ(rig.Send(kSpare, Block{}), 2050u);
 }
 
-TEST_F(Thresholds, APostThatFailsLeavesNothingBehind) {
+TEST_F(Thresholds, APostThatFailsFailsTheCommandAndLeavesNothingBehind) {
     FailCall(HostCall::QueuePut, 1);
-    EXPECT_EQ(Send(kWear, {{0x621F, 5}}), 0u);
+    EXPECT_EQ(Send(kWear, {{0x621F, 5}}), 0xFFFFFFFF);
     EXPECT_EQ(rig.Leftovers(), "");
 }
 

@@ -231,6 +231,27 @@ TEST_F(Runner, RequestsAreShownOnce) {
     EXPECT_EQ(Play(AfterInitialize(show + "," + show), "--json").Lines("request"), requests);
 }
 
+// The reliability log's export takes the set that names its file over; the other operations
+// leave the same slot to the host.
+TEST_F(Runner, ASetThatTheCommandTakesOverIsNotFreedAgain) {
+    const Outcome outcome = Play(R"({
+        "machine": {"controllers": [{"drives": [{"interface": "nvme"}]}]},
+        "steps": [{"send": "Initialize"}, {"send": "Discover"},
+            {"send": "DiskSimpleOperation", "expect": 0, "in": {
+                "param0": [{"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_ARRAY_DISK"}}],
+                "param2": {"u32": "SS_CMD_EXPORT_RELIABILITY_LOG"},
+                "param3": {"SSPROP_EXPORT_LOG_NAME_STRING": "nvme"}}},
+            {"send": "DiskSimpleOperation", "expect": 0, "in": {
+                "param0": [{"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_ARRAY_DISK"}}],
+                "param2": {"u32": "SS_CMD_BLINK"},
+                "param3": {"SSPROP_EXPORT_LOG_NAME_STRING": "kept"}}},
+            {"say": "both done"}, {"send": "Terminate"}]})",
+                                 "--folder " + Path("kept"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, HasSubstr("# both done\n"));
+    EXPECT_THAT(ReadFile(Path("kept/log/nvme.log")), HasSubstr("NVMe"));
+}
+
 TEST_F(Runner, SettingsAndLogsStayInAGivenFolder) {
     const Outcome outcome = Play(R"({"machine": {}, "settings": {"sasmok": {"BtmDelayTime": 7}},
                                      "steps": [{"send": "Initialize"}]})",

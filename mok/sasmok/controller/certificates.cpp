@@ -108,15 +108,16 @@ size_t BuildSubject(const _QKMSslCfg& subject, u16 fieldMask, std::span<u8> reco
     return at - record.data();
 }
 
-// The list of one status that a command answers with.
-void PostStatus(const char* function, u32 method, PropertyId list, s32 status, _mokmulti* inp) {
+// The list of one status that a command answers with. SS_STATUS_ERROR when it is lost.
+u32 PostStatus(const char* function, u32 method, PropertyId list, s32 status, _mokmulti* inp) {
     const u32 outcome = static_cast<u32>(status);
     OwnedSet answer = TryNewSet();
     if (answer) {
         const u32 statuses[] = {outcome};
         Contained(function, [&] { PutU32List(answer.get(), list, statuses); });
     }
-    PostMethod(function, method, outcome, std::move(answer), CommandSetOf(inp));
+    const bool posted = PostMethod(function, method, outcome, std::move(answer), CommandSetOf(inp));
+    return posted ? SS_STATUS_SUCCESS : SS_STATUS_ERROR;
 }
 
 void SendOutcomeAlert(const char* function, u32 alert) {
@@ -281,11 +282,11 @@ u32 uploadcertificate(_mokmulti* inp) {
     if (file) explicit_bzero(file.get(), sizeof *file);
     explicit_bzero(password.data(), password.size());
 
-    PostStatus(__func__, SS_ALERT_CERTIFICATE_UPLOAD_RESULT, SSPROP_CERT_UPLOAD_STATUS_LIST_U32,
-               status, inp);
+    const u32 posted = PostStatus(__func__, SS_ALERT_CERTIFICATE_UPLOAD_RESULT,
+                                  SSPROP_CERT_UPLOAD_STATUS_LIST_U32, status, inp);
     SendOutcomeAlert(
         __func__, status == 0 ? SS_ALERT_CERTIFICATE_UPLOADED : SS_ALERT_CERTIFICATE_UPLOAD_FAILED);
-    return SS_STATUS_SUCCESS;
+    return posted;
 }
 
 u32 createselfsignedcert(_mokmulti* inp) {
@@ -296,11 +297,11 @@ u32 createselfsignedcert(_mokmulti* inp) {
                      ? CreateQKMSelfSignedCert(subject.get(), QOB_ALL_FIELDS_VALID)
                      : IPMI_INVALID_BUF_LEN;
     }
-    PostStatus(__func__, SS_ALERT_SELF_SIGNED_CERTIFICATE_RESULT, SSPROP_SS_CERT_STATUS_LIST_U32,
-               status, inp);
+    const u32 posted = PostStatus(__func__, SS_ALERT_SELF_SIGNED_CERTIFICATE_RESULT,
+                                  SSPROP_SS_CERT_STATUS_LIST_U32, status, inp);
     SendOutcomeAlert(__func__, status == 0 ? SS_ALERT_SELF_SIGNED_CERTIFICATE_CREATED
                                            : SS_ALERT_SELF_SIGNED_CERTIFICATE_FAILED);
-    return SS_STATUS_SUCCESS;
+    return posted;
 }
 
 }  // namespace sasmok

@@ -242,6 +242,9 @@ class Poster {
     }
     void PostPlain(u32 alert) { Send(alert); }
 
+    // A method meant to complete the command has not reached the event thread, nor has a later one.
+    bool Lost() const { return owed_; }
+
   private:
     void Send(u32 alert) {
         if (status_ != SS_STATUS_SUCCESS) alert = SS_EVENT_COMMAND_FAILED;
@@ -254,7 +257,7 @@ class Poster {
         SDOConfig* command = owed_ ? command_ : nullptr;
         if (PostMethod("sasSetChangeControllerProperties", alert, status_, std::move(object),
                        command) &&
-            command) {
+            owed_) {
             command_ = nullptr;
             owed_ = false;
         }
@@ -266,7 +269,8 @@ class Poster {
     bool owed_ = false;
 };
 
-void PostChanges(const SDOConfig* controller, _mokmulti* inp, const Changes& changes) {
+// The status of the command: SS_STATUS_ERROR when its completion could not be posted.
+u32 PostChanges(const SDOConfig* controller, _mokmulti* inp, const Changes& changes) {
     Poster poster(controller, inp, changes.status);
     bool first = true;
     for (size_t flag = 0; flag < CHANGE_FLAGS; ++flag) {
@@ -284,6 +288,7 @@ void PostChanges(const SDOConfig* controller, _mokmulti* inp, const Changes& cha
     if (!changes.AnyRaised() && changes.count > 0) {
         poster.Post(SS_ALERT_CONTROLLER_PROPERTIES_CHANGED);
     }
+    return poster.Lost() ? SS_STATUS_ERROR : changes.status;
 }
 
 bool HasPowerSavingRequest(const SDOConfig* request) {
@@ -291,11 +296,12 @@ bool HasPowerSavingRequest(const SDOConfig* request) {
                                [&](PropertyId id) { return Has(request, id); });
 }
 
-// The host learns of the failure under SS_STATUS_ERROR, and the command returns SS_STATUS_FAILED.
+// The host learns of the failure under SS_STATUS_ERROR, and the command returns SS_STATUS_FAILED;
+// SS_STATUS_ERROR only when nothing could be posted.
 u32 FailedBlock(const SDOConfig* controller, _mokmulti* inp) {
-    PostMethod("sasSetChangeControllerProperties", SS_EVENT_COMMAND_FAILED, SS_STATUS_ERROR,
-               TryClone(controller), CommandSetOf(inp));
-    return SS_STATUS_FAILED;
+    const bool posted = PostMethod("sasSetChangeControllerProperties", SS_EVENT_COMMAND_FAILED,
+                                   SS_STATUS_ERROR, TryClone(controller), CommandSetOf(inp));
+    return posted ? SS_STATUS_FAILED : SS_STATUS_ERROR;
 }
 
 u32 ChangeProperties(_mokmulti* inp, u32 cid) {
@@ -310,8 +316,7 @@ u32 ChangeProperties(_mokmulti* inp, u32 cid) {
     if (changes.count > 0 && Request(cid, SL_SET_CTRL_PROPERTIES).Write(properties) != 0) {
         return FailedBlock(controller, inp);
     }
-    PostChanges(controller, inp, changes);
-    return changes.status;
+    return PostChanges(controller, inp, changes);
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ OwnedSet NewProfileAnswer(const ProfileWork& work, bool withProfiles) {
 }
 
 u32 PostWithoutProfiles(const char* function, _mokmulti* inp) {
-    PostMethod(function, SS_EVENT_COMMAND_RESULT, SS_STATUS_NO_MEMORY, nullptr, CommandSetOf(inp));
-    return SS_STATUS_NO_MEMORY;
+    return PostCompletion(function, SS_EVENT_COMMAND_RESULT, SS_STATUS_NO_MEMORY, nullptr,
+                          CommandSetOf(inp));
 }
 
 // Lets `work` fill in the records, then answers with both profiles.

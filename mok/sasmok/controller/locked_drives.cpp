@@ -139,9 +139,9 @@ u32 UnlockWithKeyServer(const SDOConfig* controller, const MR_CTRL_INFO& info) {
 // ---- Answers
 
 u32 PostEmptyAnswer(u32 status, _mokmulti* inp) {
-    const bool posted = PostMethod("sasGetForeignLockedDrives", SS_EVENT_COMMAND_RESULT, status,
-                                   NewSet(), CommandSetOf(inp));
-    return posted ? SS_STATUS_SUCCESS : SS_STATUS_NO_MEMORY;
+    const u32 posted = PostCompletion("sasGetForeignLockedDrives", SS_EVENT_COMMAND_RESULT, status,
+                                      NewSet(), CommandSetOf(inp));
+    return posted == SS_STATUS_ERROR ? posted : SS_STATUS_SUCCESS;
 }
 
 // None is locked: the command set is replaced by one that only names the command.
@@ -167,8 +167,7 @@ u32 ListLockedDisks(const SDOConfig* controller, _mokmulti* inp) {
     if (locked.empty()) return PostNoLockedDisks(inp);
     std::vector<Result> results(1);
     results[0].disks = Clones(locked);
-    const u32 posted = PostAnswer("sasGetForeignLockedDrives", NewAnswer(std::move(results)), inp);
-    return posted == SS_STATUS_SUCCESS ? SS_STATUS_SUCCESS : SS_STATUS_NO_MEMORY;
+    return PostAnswer("sasGetForeignLockedDrives", NewAnswer(std::move(results)), inp);
 }
 
 }  // namespace

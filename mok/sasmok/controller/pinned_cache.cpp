@@ -38,9 +38,9 @@ u32 sasDiscardPinnedCache(_mokmulti* inp) {
     }
     if (*force == DISCARD_CACHE_UNLESS_FOREIGN &&
         (U32OrZero(controller, SSPROP_ATTRIBUTES_MASK_U32) & ATTRIB_CTRL_FOREIGN_CONFIG)) {
-        PostMethod(__func__, SS_ALERT_FOREIGN_CONFIG_DETECTED, SS_STATUS_FOREIGN_CONFIG_PRESENT,
-                   TryClone(controller), CommandSetOf(inp));
-        return SS_STATUS_FOREIGN_CONFIG_PRESENT;
+        return PostCompletion(__func__, SS_ALERT_FOREIGN_CONFIG_DETECTED,
+                              SS_STATUS_FOREIGN_CONFIG_PRESENT, TryClone(controller),
+                              CommandSetOf(inp));
     }
     return RunAndComplete(__func__, SS_ALERT_PINNED_CACHE_DISCARDED, controller, inp,
                           [&] { return Discard(*cid); });

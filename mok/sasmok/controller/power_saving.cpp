@@ -283,9 +283,9 @@ u32 sasSetChangeDSWControllerProperties(_mokmulti* inp, u32 cid) {
     SDOConfig* command = CommandSetOf(inp);
     MR_CTRL_PROP properties;
     if (sasGetCtrlProps(cid, properties) != SS_STATUS_SUCCESS) {
-        PostMethod(__func__, SS_EVENT_COMMAND_FAILED, SS_STATUS_ERROR, TryClone(controller),
-                   command);
-        return SS_STATUS_FAILED;
+        const bool posted = PostMethod(__func__, SS_EVENT_COMMAND_FAILED, SS_STATUS_ERROR,
+                                       TryClone(controller), command);
+        return posted ? SS_STATUS_FAILED : SS_STATUS_ERROR;
     }
     OwnedSet clone;
     const u32 result = ContainedStatus(__func__, [&] {
@@ -294,8 +294,7 @@ u32 sasSetChangeDSWControllerProperties(_mokmulti* inp, u32 cid) {
     });
     const u32 alert =
         result == SS_STATUS_SUCCESS ? SS_ALERT_POWER_SAVING_SETTINGS_SET : SS_EVENT_COMMAND_FAILED;
-    PostMethod(__func__, alert, result, std::move(clone), command);
-    return result;
+    return PostCompletion(__func__, alert, result, std::move(clone), command);
 }
 
 }  // namespace sasmok

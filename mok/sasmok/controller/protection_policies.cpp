@@ -138,9 +138,8 @@ u32 ProtectionPoliciesWriteInZaverFile(u32 count, u32 warnlevel, u32 keyIndex) {
 u32 sassetProtectionPolicies(_mokmulti* inp) {
     const u32 status = ContainedStatus(__func__, [&] { return ChangePolicy(SetIn(inp->param0)); });
     if (status != SS_STATUS_SUCCESS) return SS_STATUS_FAILED;
-    PostMethod(__func__, SS_ALERT_PROTECTION_POLICY_CHANGED, SS_STATUS_SUCCESS, nullptr,
-               CommandSetOf(inp));
-    return SS_STATUS_SUCCESS;
+    return PostCompletion(__func__, SS_ALERT_PROTECTION_POLICY_CHANGED, SS_STATUS_SUCCESS, nullptr,
+                          CommandSetOf(inp));
 }
 
 }  // namespace sasmok

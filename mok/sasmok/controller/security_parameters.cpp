@@ -106,8 +106,8 @@ u32 sasGetControllerSecurityParameters(_mokmulti* inp) {
         clone = Clone(controller);
         return SuggestPassphrase(controller, SetIn(inp->param1));
     });
-    PostMethod(__func__, SS_EVENT_COMMAND_FAILED, status, std::move(clone), CommandSetOf(inp));
-    return status;
+    return PostCompletion(__func__, SS_EVENT_COMMAND_FAILED, status, std::move(clone),
+                          CommandSetOf(inp));
 }
 
 }  // namespace sasmok

@@ -55,7 +55,7 @@ u32 PostAnswer(const char* function, OwnedAnswer answer, _mokmulti* inp) {
 }
 
 u32 PostWithoutAnswer(const char* function, u32 status, _mokmulti* inp) {
-    return Submit(function, status, nullptr, CommandSetOf(inp)) ? status : SS_STATUS_NO_MEMORY;
+    return Submit(function, status, nullptr, CommandSetOf(inp)) ? status : SS_STATUS_ERROR;
 }
 
 void PostChunk(const char* function, OwnedAnswer chunk, _mokmulti* inp) {

@@ -21,7 +21,8 @@ std::vector<OwnedSet> Clones(SetList sets);
 OwnedAnswer NewAnswer(std::vector<Result> results);
 
 // Each of these ends the query and returns the status that it posted. A query changes nothing, so
-// one whose answer could not be queued has failed: that is SS_STATUS_NO_MEMORY.
+// one whose answer could not be queued has failed: that is SS_STATUS_NO_MEMORY. When not even that
+// can be posted, no completion will come and the command set stays the host's: SS_STATUS_ERROR.
 u32 PostAnswer(const char* function, OwnedAnswer answer, _mokmulti* inp);
 u32 PostWithoutAnswer(const char* function, u32 status, _mokmulti* inp);
 

@@ -100,10 +100,15 @@ void PostAlert(const char* function, u32 alert, u32 status, const SDOConfig* obj
     PostMethod(function, alert, status, TryClone(object), nullptr);
 }
 
+u32 PostCompletion(const char* function, u32 alert, u32 status, OwnedSet object,
+                   SDOConfig* command) {
+    return PostMethod(function, alert, status, std::move(object), command) ? status
+                                                                           : SS_STATUS_ERROR;
+}
+
 u32 PostOutcome(const char* function, u32 alert, u32 status, OwnedSet object, _mokmulti* inp) {
-    PostMethod(function, status == SS_STATUS_SUCCESS ? alert : SS_EVENT_COMMAND_FAILED, status,
-               std::move(object), static_cast<SDOConfig*>(inp->param8));
-    return status;
+    return PostCompletion(function, status == SS_STATUS_SUCCESS ? alert : SS_EVENT_COMMAND_FAILED,
+                          status, std::move(object), static_cast<SDOConfig*>(inp->param8));
 }
 
 }  // namespace sasmok

@@ -70,8 +70,14 @@ bool PostMethod(const char* function, u32 alert, u32 status, OwnedSet object, SD
 // Raises an alert on a clone of `object`, outside any command.
 void PostAlert(const char* function, u32 alert, u32 status, const SDOConfig* object);
 
+// PostMethod for the method that completes a command, whose status it returns. When it cannot be
+// queued (the event thread has ended, or memory ran out) no completion will ever come and the
+// command set stays the host's, so the command fails with SS_STATUS_ERROR.
+u32 PostCompletion(const char* function, u32 alert, u32 status, OwnedSet object,
+                   SDOConfig* command);
+
 // Ends a command: posts `alert` after a success and SS_EVENT_COMMAND_FAILED otherwise, with the
-// command set of `inp`, and returns `status`.
+// command set of `inp`, and returns the status as PostCompletion does.
 u32 PostOutcome(const char* function, u32 alert, u32 status, OwnedSet object, _mokmulti* inp);
 
 }  // namespace sasmok

@@ -161,8 +161,8 @@ u32 CreateAndComplete(const CreateRules& rules, _mokmulti* inp) {
     if (thrown) DebugPrint("SASMOK:%s: exit, failed to allocate memory", rules.function);
 
     const u32 alert = AlertOf(outcome);
-    PostMethod(rules.function, alert, outcome.status, std::move(outcome.result), CommandSetOf(inp));
-    return LogExit(rules.function, outcome.status);
+    return LogExit(rules.function, PostCompletion(rules.function, alert, outcome.status,
+                                                  std::move(outcome.result), CommandSetOf(inp)));
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ DiskOutcome sasClearDisk(const SDOConfig* disk, s32 operation) {
     return Perform(__func__, disk, operation == SS_CMD_CLEAR_DISK ? kClear : kCancelClear);
 }
 
-DiskOutcome OperateOnOne(const SDOConfig* disk, s32 operation, _mokmulti* in) {
+DiskOutcome OperateOnOne(const SDOConfig* disk, s32 operation, OwnedSet options) {
     switch (operation) {
         case SS_CMD_BLINK:
         case SS_CMD_UNBLINK: return sasLocateDisk(disk, operation);
@@ -78,14 +78,14 @@ DiskOutcome OperateOnOne(const SDOConfig* disk, s32 operation, _mokmulti* in) {
         case SS_CMD_CANCEL_CLEAR_DISK: return sasClearDisk(disk, operation);
         case SS_CMD_SECURE_ERASE_DISK: return sasSecureEraseDisk(disk);
         case SS_CMD_EXPORT_RELIABILITY_LOG:
-            return SasExportReliabilityLog(disk, OwnedSet(SetIn(in->param3)));
+            return SasExportReliabilityLog(disk, std::move(options));
         default: return {SS_EVENT_COMMAND_FAILED, SS_STATUS_UNSUPPORTED};
     }
 }
 
 u32 Complete(const char* function, DiskOutcome outcome, const SDOConfig* disk, _mokmulti* block) {
-    PostMethod(function, outcome.alert, outcome.status, TryClone(disk), CommandSetOf(block));
-    return outcome.status;
+    return PostCompletion(function, outcome.alert, outcome.status, TryClone(disk),
+                          CommandSetOf(block));
 }
 
 u32 RefuseIncomplete(_mokmulti* in) {
@@ -110,8 +110,10 @@ u32 sasDiskSimpleOperation(_mokmulti* in) {
     if (operation == SS_CMD_CONVERT_TO_RAID) return ConvertAll(sasConvertNonRAIDtoRAID, in);
     if (operation == SS_CMD_CONVERT_TO_NON_RAID) return ConvertAll(sasConvertRAIDtoNonRAID, in);
 
+    // The export's options are ours from here on, whatever becomes of the command.
+    OwnedSet options(operation == SS_CMD_EXPORT_RELIABILITY_LOG ? SetIn(in->param3) : nullptr);
     const SDOConfig* disk = FirstSetIn(in->param0);
-    return Complete(kSimpleOperation, OperateOnOne(disk, operation, in), disk, in);
+    return Complete(kSimpleOperation, OperateOnOne(disk, operation, std::move(options)), disk, in);
 }
 
 u32 sasAdiskRebuild(SDOConfig* disk, _mokmulti* out) {

@@ -45,7 +45,8 @@ u32 Store(const char* function, const Threshold& threshold, const std::string& t
     DebugPrint("SASMOK:%s: setting %s to %s returns %u", function, setting.key, text.c_str(),
                status);
     const u32 alert = status == SS_STATUS_SUCCESS ? threshold.alert : SS_EVENT_COMMAND_FAILED;
-    if (PostMethod(function, alert, status, nullptr, command.get())) HandedOver(command);
+    if (!PostMethod(function, alert, status, nullptr, command.get())) return SS_STATUS_ERROR;
+    HandedOver(command);
     return status;
 }
 
