@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -16,6 +17,9 @@ long Alive(Resource resource);
 
 using Census = std::array<long, static_cast<std::size_t>(Resource::Count)>;
 Census TakeCensus();
+
+// How many elements each queue that is alive holds, oldest queue first.
+std::vector<u32> QueueLengths();
 
 // "2 sets, 1 thread", or "" when no more is alive than was `before`.
 std::string DescribeAlive(const Census& before = {});

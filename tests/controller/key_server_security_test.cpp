@@ -1,11 +1,14 @@
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "platform/host/support.h"
 #include "sasmok/controller/lock_key_requests.h"
 #include "standin/hardware/control.h"
+#include "standin/host/census.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -257,7 +260,8 @@ constexpr u32 kSlowServerPolls = 60;
 constexpr Duration kSlowFetch = kSlowServerPolls * std::chrono::milliseconds(300);
 
 // Lets the first poll of a key fetch wait until it is released, at the latest when this goes. The
-// alteration outlives it, so it shares what it waits on.
+// poll waits on a host event, so that the clock goes on for everyone else meanwhile. The alteration
+// outlives this, so it shares what it waits on.
 class HeldFetch {
   public:
     HeldFetch() {
@@ -266,36 +270,58 @@ class HeldFetch {
                                if (hold->first.exchange(false)) hold->Wait();
                            });
     }
-    ~HeldFetch() { Release(); }
+    // The event is the host's, so it goes before the rig counts what is left.
+    ~HeldFetch() {
+        if (!hold_->first.exchange(false)) {
+            Release();
+            std::unique_lock lock(hold_->mutex);
+            hold_->changed.wait(lock, [this] { return hold_->left; });
+        }
+        SMEventDestroy(hold_->released);
+    }
 
     bool WaitUntilHeld() {
         std::unique_lock lock(hold_->mutex);
         return hold_->changed.wait_for(lock, std::chrono::seconds(30),
                                        [this] { return hold_->held; });
     }
-    void Release() {
-        const std::lock_guard lock(hold_->mutex);
-        hold_->released = true;
-        hold_->changed.notify_all();
-    }
+    void Release() { SMEventSet(hold_->released); }
 
   private:
     struct Hold {
         void Wait() {
-            std::unique_lock lock(mutex);
-            held = true;
+            {
+                const std::lock_guard lock(mutex);
+                held = true;
+            }
             changed.notify_all();
-            changed.wait(lock, [this] { return released; });
+            SMEventWait(released, SM_WAIT_FOREVER);
+            {
+                const std::lock_guard lock(mutex);
+                left = true;
+            }
+            changed.notify_all();
         }
 
         std::atomic<bool> first = true;
+        SMEvent* released = SMEventCreate();
         std::mutex mutex;
         std::condition_variable changed;
         bool held = false;
-        bool released = false;
+        bool left = false;
     };
     std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
 };
+
+// True once the host's queues are `lengths`, within a minute.
+bool QueuesBecome(const std::vector<u32>& lengths) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (QueueLengths() != lengths) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // The stop waits for the fetch in service, but not one key-server time-out for each request
 // behind it.
@@ -321,11 +347,11 @@ TEST_F(KeyServerSecurity, AStopDropsTheQueuedKeyRequestsAndWaitsOnlyForTheOneInS
         rig.Terminate();
         return Uptime() - start;
     });
-    // The clock stands still while the fetch is held, and the stop needs it to go on.
-    for (int polls = 0; polls < 3000 && !rig.Logged("SASMOK:sasStopMonitoring: entry"); ++polls) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The stop has reached the key-getter when the event thread's queue is gone and the stop waits
+    // behind the five requests; only then may the fetch in service end.
+    const bool reached = QueuesBecome({6});
     fetch.Release();
+    ASSERT_TRUE(reached) << testing::PrintToString(QueueLengths());
     ASSERT_EQ(terminated.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 
     const std::vector<std::string> lines = rig.LogLines("SASMOK:");

@@ -1,6 +1,6 @@
-#include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sasmok/core/alert_suppression.h"
@@ -38,14 +38,14 @@ class PdEvents : public InternalsTest {
     }
 
     SL_EVENT_DETAIL_T Event(u32 code, u8 argType, MR_EVT_ARG_PD pd,
-                            const char* description = "") const {
+                            std::string_view description = "") const {
         SL_EVENT_DETAIL_T event{};
         event.ctrlId = rig.controller(0).id();
         event.evtDetail.code = code;
         event.evtDetail.cl.locale = MR_EVT_LOCALE_PD;
         event.evtDetail.argType = argType;
         event.evtDetail.args.pd = pd;
-        std::strncpy(event.evtDetail.description, description, sizeof event.evtDetail.description);
+        description.copy(event.evtDetail.description, sizeof event.evtDetail.description);
         return event;
     }
 

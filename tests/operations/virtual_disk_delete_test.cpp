@@ -160,12 +160,12 @@ TEST_F(DeleteVirtualDisk, AFailureLeavesControllerAndStoreAsTheyWere) {
 TEST_F(DeleteVirtualDisk, StopsCachingTheWholeDeviceOrElseItsPartitions) {
     using Calls = std::vector<std::string>;
     const struct {
-        CachingProduct product;
-        Calls asked, stopped;
+        bool serviceRunning;
+        Calls backingStore, asked, stopped;
     } rows[] = {
-        {{false, {"sda"}}, {}, {}},
-        {{true, {"sda", "sda2"}}, {"sda"}, {"sda"}},
-        {{true, {"sda2", "sdb"}}, {"sda", "sda1", "sda2"}, {"sda2"}},
+        {false, {"sda"}, {}, {}},
+        {true, {"sda", "sda2"}, {"sda"}, {"sda"}},
+        {true, {"sda2", "sdb"}, {"sda", "sda1", "sda2"}, {"sda2"}},
     };
     for (const auto& row : rows) {
         Start();
@@ -178,7 +178,8 @@ TEST_F(DeleteVirtualDisk, StopsCachingTheWholeDeviceOrElseItsPartitions) {
                        {SSPROP_PARTITION_NAME_STRING, "sda" + std::to_string(number)}},
                       rig.VirtualDisk(0, 0));
         }
-        SetCachingProduct(row.product);
+        SetCachingProduct({.serviceRunning = row.serviceRunning,
+                           .backingStore = {row.backingStore.begin(), row.backingStore.end()}});
         std::vector<CachingCall> beforeDelete;
         BeforeRequest(SL_DELETE_LD, [&](const RecordedRequest&) { beforeDelete = CachingCalls(); });
         EXPECT_EQ(Delete(0), 0u);

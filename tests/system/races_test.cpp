@@ -1,6 +1,8 @@
 // Host threads send commands and Discovers while the firmware logs a storm of events, the monitors
-// run and the clock goes on, and a stop lands among them. ThreadSanitizer does half the work; a
-// watchdog ends a run that hangs.
+// run and the clock goes on, and a stop lands among them. Then each command that leaves a value for
+// the event thread is sent from several threads at once, so that one leaves its value while the
+// event thread takes another's. ThreadSanitizer does half the work; a watchdog ends a run that
+// hangs.
 
 #include <atomic>
 #include <condition_variable>
@@ -281,6 +283,109 @@ TEST_P(Races, EachAcceptedCommandCompletesOnceOrIsCutOffByTheStop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seed, Races, testing::Values(1U, 2U, 3U));
+
+// ---- A command against the event thread's handling of what the same command left for it
+
+constexpr u32 kOverlappingSenders = 3;
+constexpr u32 kOverlapsPerSender = 12;
+constexpr auto kLongestOverlaps = std::chrono::seconds(100);
+
+constexpr u32 kSwitchedOn = 1;
+constexpr u32 kSwitchedOff = 2;
+constexpr u32 kFirstDelay = 30;  // minutes
+constexpr u32 kDelaysPerSender = 15;
+
+// A spin-down switch and delay that differ from the write before, so that each write names changes.
+Set SpinDown(u32 property, u32 sender, u32 round) {
+    return Set{{property, (sender + round) % 2 ? kSwitchedOn : kSwitchedOff},
+               {SSPROP_SPINDOWN_DELAY_U32, kFirstDelay + kDelaysPerSender * sender + round}};
+}
+
+// A command that leaves a value for the event thread, which takes it when the firmware's event of
+// the change comes. A refusal of the firmware makes the command take its value back.
+struct Overlap {
+    const char* name;
+    mokcmds command;
+    u32 spinDown;  // the switch that the command turns
+    u32 alert;     // the event thread's, which carries the value
+    u32 refusal = 0;
+};
+
+const Overlap kOverlaps[] = {
+    {"PowerSavingChangesApplied", SetChangeControllerProperties, SSPROP_SPINDOWN_UNCONFIGURED_U32,
+     SS_ALERT_POWER_SAVING_SETTINGS_CHANGED},
+    {"PowerSavingChangesTakenBack", SetChangeControllerProperties, SSPROP_SPINDOWN_HOTSPARES_U32,
+     SS_ALERT_POWER_SAVING_SETTINGS_CHANGED, MFI_STAT_INVALID_SEQUENCE_NUMBER},
+};
+
+// Several host threads send the same command again and again, so that one leaves its value while
+// the event thread takes another's.
+class Overlaps : public PluginTest, public testing::WithParamInterface<Overlap> {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(Boot(OneController(), {.log = DebugLog::Off}), 0u);
+        ASSERT_EQ(rig.StartMonitoring(), 0u);
+        rig.Forget();
+        // Every other write is refused.
+        if (GetParam().refusal) {
+            for (u32 skip = 1; skip < kOverlappingSenders * kOverlapsPerSender; skip += 2) {
+                rig.controller(0).Refuse(SL_SET_CTRL_PROPERTIES, GetParam().refusal, 1, skip);
+            }
+        }
+    }
+
+    void SendTogether() {
+        const Watchdog watchdog(kLongestOverlaps, [this] {
+            return std::to_string(returned) + " of " +
+                   std::to_string(kOverlappingSenders * kOverlapsPerSender) + " returned";
+        });
+        std::vector<std::jthread> senders;
+        for (u32 sender = 0; sender < kOverlappingSenders; ++sender) {
+            senders.emplace_back([this, sender] {
+                for (u32 round = 0; round < kOverlapsPerSender; ++round) Send(sender, round);
+            });
+        }
+    }
+
+    void Send(u32 sender, u32 round) {
+        const Overlap& overlap = GetParam();
+        const Set command = CommandSet().With({{SSPROP_COMMAND_TAG, kFirstTag + tags++}});
+        rig.SendWithoutWaiting(overlap.command,
+                               Block{.param0 = rig.Controller(0),
+                                     .param1 = SpinDown(overlap.spinDown, sender, round),
+                                     .param8 = command},
+                               Block{.param8 = nullptr});
+        ++returned;
+    }
+
+    std::atomic<u32> tags = 0;
+    std::atomic<u32> returned = 0;
+};
+
+TEST_P(Overlaps, EachCommandCompletesOnceAndEachValueGoesOutWhole) {
+    SendTogether();
+    rig.WaitUntilIdle();
+    std::map<u32, u32> completions;  // by tag
+    std::vector<std::string> told;
+    for (const Notification& notification : rig.Notifications()) {
+        if (notification.IsCompletion()) {
+            ++completions[notification.command.U32(SSPROP_COMMAND_TAG).value_or(0)];
+        } else if (notification.alert == GetParam().alert && !notification.strings.empty()) {
+            told.push_back(notification.strings[0]);
+        }
+    }
+    EXPECT_EQ(completions.size(), tags);
+    for (const auto& [tag, count] : completions) EXPECT_EQ(count, 1u) << tag;
+    // Each value goes out whole: a list of names, each with its comma.
+    ASSERT_FALSE(told.empty());
+    for (const std::string& names : told) EXPECT_TRUE(names.ends_with(",")) << names;
+    EXPECT_EQ(rig.UnreturnedCommandSets(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Command, Overlaps, testing::ValuesIn(kOverlaps),
+                         [](const testing::TestParamInfo<Overlap>& each) {
+                             return std::string(each.param.name);
+                         });
 
 }  // namespace
 }  // namespace standin

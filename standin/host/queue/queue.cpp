@@ -1,6 +1,7 @@
 #include "platform/host/queue.h"
 
 #include <deque>
+#include <vector>
 
 #include "standin/host/support/internal.h"
 #include "standin/host/support/waiting.h"
@@ -13,12 +14,26 @@ struct EVENT_QUEUE {
     Condition filled;
 };
 
-EVENT_QUEUE* QueueInit() { return Fails(HostCall::QueueInit) ? nullptr : new EVENT_QUEUE; }
+namespace {
+
+// Oldest first, under the clock's lock like the elements themselves.
+std::vector<const EVENT_QUEUE*> liveQueues;
+
+}  // namespace
+
+EVENT_QUEUE* QueueInit() {
+    if (Fails(HostCall::QueueInit)) return nullptr;
+    auto* queue = new EVENT_QUEUE;
+    const ClockLock lock = LockClock();
+    liveQueues.push_back(queue);
+    return queue;
+}
 
 void QueueDestroy(EVENT_QUEUE* queue) {
     if (!queue) return;
     const ClockLock lock = LockClock();
     if (queue->filled.HasWaiters(lock)) Misuse("a queue is destroyed under a waiting thread");
+    std::erase(liveQueues, queue);
     delete queue;
 }
 
@@ -44,4 +59,13 @@ u32 QueueCount(EVENT_QUEUE* queue) {
     if (!queue) Misuse("QueueCount without a queue");
     const ClockLock lock = LockClock();
     return static_cast<u32>(queue->elements.size());
+}
+
+std::vector<u32> standin::QueueLengths() {
+    const ClockLock lock = LockClock();
+    std::vector<u32> lengths;
+    for (const EVENT_QUEUE* queue : liveQueues) {
+        lengths.push_back(static_cast<u32>(queue->elements.size()));
+    }
+    return lengths;
 }
