@@ -169,8 +169,8 @@ struct Named {
 constexpr Named kMeasures[] = {
     {"discover_overhead", DiscoverOverhead}, {"command_overhead", CommandOverhead},
     {"request_growth", RequestGrowth},       {"pulled_disk", PulledDisk},
-    {"controller_growth", ControllerGrowth},
-    {"storm_growth", StormGrowth},           {"memory_growth", MemoryGrowth},
+    {"controller_growth", ControllerGrowth}, {"storm_growth", StormGrowth},
+    {"memory_growth", MemoryGrowth},
 };
 
 bool Wanted(const Named& measure, const std::vector<std::string>& names) {

@@ -1,6 +1,7 @@
 // The physical-disk reader with disks and controllers that are out of the ordinary.
 #include <cstring>
 
+#include "platform/host/disk_masks.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/properties/physical_disk.h"
 #include "standin/controllers/model/reconstruction.h"
@@ -82,8 +83,8 @@ constexpr char kTwoReconstructions[] = R"("virtualDisks": [
     {"level": "RAID1", "slots": [4, 5], "targetId": 7, "progress": {"recon": 9}, "adding": [7]}])";
 
 TEST_F(DiskReader, EachDiskOfAWalkIsJudgedByItsOwnDrivesReconstruction) {
-    Boot(With(R"({"count": 9, "allowedOps": true})", std::string(R"("id": 0, )") +
-                                                          kTwoReconstructions));
+    Boot(With(R"({"count": 9, "allowedOps": true})",
+              std::string(R"("id": 0, )") + kTwoReconstructions));
     for (const u32 free : {0, 1}) EXPECT_EQ(*Methods(free) & DISK_MAKE_OFFLINE, DISK_MAKE_OFFLINE);
     for (const u32 reconfigured : {2, 3, 4, 5}) EXPECT_EQ(Methods(reconfigured), 3u);
     EXPECT_THAT(Disk(6), HasProperties({{SSPROP_CURRENT_METHOD_MASK_U32, 3},
@@ -114,8 +115,8 @@ TEST_F(DiskReader, EachDiskOfAWalkIsJudgedByItsOwnDrivesReconstruction) {
 }
 
 TEST_F(DiskReader, AFailedReadingOfTheReconstructionsFailsForEveryDisk) {
-    Boot(With(R"({"count": 9, "allowedOps": true})", std::string(R"("id": 0, )") +
-                                                          kTwoReconstructions));
+    Boot(With(R"({"count": 9, "allowedOps": true})",
+              std::string(R"("id": 0, )") + kTwoReconstructions));
     rig.Forget();
     // The controller asks first, and the walk's virtual disks have their own list.
     rig.controller(0).Refuse(SL_GET_LD_LIST, MFI_STAT_INVALID_CMD, 1);
