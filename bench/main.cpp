@@ -4,6 +4,7 @@
 // waits on purpose, since the rig's clock makes its sleeps instant.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ constexpr int kManyEvents = 10'000;
 constexpr int kFewRounds = 200;
 constexpr int kManyRounds = 2'000;
 constexpr int kManyControllers = 16;
+
+// How many kinds of request are shown for each count, the most frequent first.
+constexpr std::size_t kLargestKinds = 5;
 
 // Short runs are taken at their best of a few, since other work on the machine slows some of them.
 // The two sizes of a growth take turns, so that both meet the same spells of load.
@@ -64,7 +68,7 @@ struct Figures {
 double Over(Seconds part, Seconds whole) { return part / whole; }
 
 void DiscoverOverhead(Rig& rig, Figures& figures) {
-    const Timed discover = FirstDiscover(rig, LargeServer(), kRequestLatency);
+    const Timed discover = FirstDiscover(rig, LargeServer(), kRequestLatency).timed;
     figures.Ratio("discover_overhead", Over(discover.wall, discover.inLibraries));
     figures.Absolute("discover_seconds", discover.wall);
     figures.Absolute("discover_library_seconds", discover.inLibraries);
@@ -90,17 +94,32 @@ void CommandOverhead(Rig& rig, Figures& figures) {
                      command.create.onRigClock + command.remove.onRigClock);
 }
 
+// The total, the most frequent kinds, and the reconstruction reads, which each disk once asked of
+// every virtual disk.
+void ReportRequests(Figures& figures, const std::string& name, const Counted& counted) {
+    figures.Absolute(name + "_requests", static_cast<double>(counted.timed.requests));
+    std::vector<std::pair<std::string, u64>> kinds(counted.kinds.begin(), counted.kinds.end());
+    std::ranges::stable_sort(kinds, std::greater{}, &std::pair<std::string, u64>::second);
+    kinds.resize(std::min(kinds.size(), kLargestKinds));
+    for (const auto& [kind, count] : kinds) {
+        figures.Absolute(name + "_requests_" + kind, static_cast<double>(count));
+    }
+    const auto reads = counted.kinds.find("SL_GET_RECONSTRUCTION_INFO");
+    figures.Absolute(name + "_reconstruction_reads",
+                     reads == counted.kinds.end() ? 0.0 : static_cast<double>(reads->second));
+}
+
 void RequestGrowth(Rig& rig, Figures& figures) {
-    const Timed small = FirstDiscover(rig, ShelvesMachine(1, 6), kNoLatency);
-    const Timed large = FirstDiscover(rig, ShelvesMachine(10, 60), kNoLatency);
-    figures.Ratio("request_growth", static_cast<double>(large.requests) / small.requests);
-    figures.Absolute("discover_24_disks_requests", static_cast<double>(small.requests));
-    figures.Absolute("discover_240_disks_requests", static_cast<double>(large.requests));
-    // Each disk asks every virtual disk whether it is being reconstructed, up to twice.
-    figures.Absolute("discover_24_disks_reconstruction_reads",
-                     static_cast<double>(small.reconstructionReads));
-    figures.Absolute("discover_240_disks_reconstruction_reads",
-                     static_cast<double>(large.reconstructionReads));
+    const Counted small = FirstDiscover(rig, ShelvesMachine(1, 6), kNoLatency);
+    const Counted large = FirstDiscover(rig, ShelvesMachine(10, 60), kNoLatency);
+    figures.Ratio("request_growth",
+                  static_cast<double>(large.timed.requests) / small.timed.requests);
+    ReportRequests(figures, "discover_24_disks", small);
+    ReportRequests(figures, "discover_240_disks", large);
+}
+
+void PulledDisk(Rig& rig, Figures& figures) {
+    ReportRequests(figures, "pulled_disk_of_240", PullOneDisk(rig));
 }
 
 // The ratio of the wall times, then each size's wall and processor time.
@@ -116,7 +135,7 @@ void ReportTimes(Figures& figures, const std::string& ratio, const Growth& growt
 void ControllerGrowth(Rig& rig, Figures& figures) {
     const Growth growth = FastestOfEach(
         [&](int controllers) {
-            return FirstDiscover(rig, ControllersMachine(controllers), kNoLatency);
+            return FirstDiscover(rig, ControllersMachine(controllers), kNoLatency).timed;
         },
         1, kManyControllers);
     ReportTimes(figures, "controller_growth", growth, "discover_1_controller",
@@ -149,8 +168,9 @@ struct Named {
 
 constexpr Named kMeasures[] = {
     {"discover_overhead", DiscoverOverhead}, {"command_overhead", CommandOverhead},
-    {"request_growth", RequestGrowth},       {"controller_growth", ControllerGrowth},
-    {"storm_growth", StormGrowth},           {"memory_growth", MemoryGrowth},
+    {"request_growth", RequestGrowth},       {"pulled_disk", PulledDisk},
+    {"controller_growth", ControllerGrowth}, {"storm_growth", StormGrowth},
+    {"memory_growth", MemoryGrowth},
 };
 
 bool Wanted(const Named& measure, const std::vector<std::string>& names) {

@@ -4,14 +4,15 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
 #include "bench/machines.h"
 #include "standin/caching/control.h"
 #include "standin/controllers/description.h"
+#include "standin/controllers/names.h"
 #include "standin/controllers/simulator.h"
 #include "standin/hardware/control.h"
 
@@ -35,6 +36,9 @@ constexpr u32 kStormAlert = SS_ALERT_ARRAY_DISK_COMMAND_TIMEOUT;
 
 // The rule of a create query that offers whole disks, as the tour asks.
 constexpr u32 kWholeDisks = 1;
+
+// The disk that PullOneDisk takes out: the first of the large server, a member of a RAID1.
+constexpr u16 kPulledDisk = 0;
 
 void Expect(bool holds, const std::string& what) {
     if (!holds) throw std::runtime_error(what);
@@ -141,20 +145,53 @@ void Round(Rig& rig, int round) {
     TakeCachingCalls();
 }
 
+// Counts the requests by kind from now until ClearInterference. The requests may come from
+// several threads at once.
+class KindCounter {
+  public:
+    KindCounter() {
+        BeforeRequest(RequestMatch{}, [state = state_](const RecordedRequest& request) {
+            const std::lock_guard lock(state->mutex);
+            ++state->kinds[RequestName(request.kind)];
+        });
+    }
+
+    RequestKinds Kinds() const {
+        const std::lock_guard lock(state_->mutex);
+        return state_->kinds;
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        RequestKinds kinds;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace
 
-Timed FirstDiscover(Rig& rig, const Machine& machine, std::chrono::microseconds latency) {
+Counted FirstDiscover(Rig& rig, const Machine& machine, std::chrono::microseconds latency) {
     Boot(rig, machine);
     SetRecording(false);
     SetLatency(latency);
-    auto reads = std::make_shared<std::atomic<u64>>(0);
-    BeforeRequest(SL_GET_RECONSTRUCTION_INFO, [reads](const RecordedRequest&) { ++*reads; });
+    const KindCounter counter;
     Discovery discovery{};
-    Timed timed = Time([&] { discovery = rig.Discover(); });
+    const Timed timed = Time([&] { discovery = rig.Discover(); });
     Expect(discovery.status == SS_STATUS_SUCCESS, "Discover failed");
     ClearInterference();
-    timed.reconstructionReads = *reads;
-    return timed;
+    return {timed, counter.Kinds()};
+}
+
+Counted PullOneDisk(Rig& rig) {
+    Boot(rig, LargeServer());
+    Monitor(rig);
+    rig.WaitUntilIdle();
+    SetRecording(false);
+    const KindCounter counter;
+    const Timed timed = Time([&] { rig.controller(0).Pull(kPulledDisk); });
+    ClearInterference();
+    return {timed, counter.Kinds()};
 }
 
 CreateAndDelete CreateThenDelete(Rig& rig, std::chrono::microseconds latency) {

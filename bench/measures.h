@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
+#include <string>
 
 #include "standin/rig/rig.h"
 
@@ -18,11 +20,22 @@ struct Timed {
     Seconds inLibraries{};
     Seconds onRigClock{};  // how far the rig's clock moved on, mostly for the plug-in's own waits
     u64 requests = 0;
-    u64 reconstructionReads = 0;  // of the requests, by FirstDiscover only
+};
+
+// How many requests of each kind, by the names in platform/storelib/*.def.
+using RequestKinds = std::map<std::string, u64>;
+
+struct Counted {
+    Timed timed;
+    RequestKinds kinds;
 };
 
 // The first Discover of the machine. `latency` is added to every request.
-Timed FirstDiscover(Rig& rig, const Machine& machine, std::chrono::microseconds latency);
+Counted FirstDiscover(Rig& rig, const Machine& machine, std::chrono::microseconds latency);
+
+// On the large server, with the monitors running: from the pull of a member of a virtual disk
+// until the plug-in is idle.
+Counted PullOneDisk(Rig& rig);
 
 // On the tour's server, with the monitors running: a RAID5 created from what the capabilities
 // offer, and deleted again, each up to the moment the plug-in is idle.

@@ -1,8 +1,10 @@
 // The physical-disk reader with disks and controllers that are out of the ordinary.
 #include <cstring>
 
+#include "platform/host/disk_masks.h"
 #include "sasmok/core/common_requests.h"
 #include "sasmok/properties/physical_disk.h"
+#include "standin/controllers/model/reconstruction.h"
 #include "tests/support/internals_test.h"
 
 namespace standin {
@@ -71,6 +73,64 @@ TEST_F(DiskReader, ADiskThatItsDriveDependsOnCannotBeTakenOffline) {
     EXPECT_EQ(Methods(4), 3u);  // under reconstruction
     EXPECT_THAT(Disk(6), HasProperties({{SSPROP_CURRENT_METHOD_MASK_U32, 3},
                                         {SSPROP_MEMBER_LOGICAL_DRIVE_U32, 7}}));
+}
+
+// Two drives under reconstruction, each adding its own disk, beside a drive that is not. The disks
+// of one walk share what it reads of the reconstructions; the next walk reads them again.
+constexpr char kTwoReconstructions[] = R"("virtualDisks": [
+    {"level": "RAID1", "slots": [0, 1], "targetId": 2},
+    {"level": "RAID1", "slots": [2, 3], "targetId": 5, "progress": {"recon": 9}, "adding": [6]},
+    {"level": "RAID1", "slots": [4, 5], "targetId": 7, "progress": {"recon": 9}, "adding": [7]}])";
+
+TEST_F(DiskReader, EachDiskOfAWalkIsJudgedByItsOwnDrivesReconstruction) {
+    Boot(With(R"({"count": 9, "allowedOps": true})",
+              std::string(R"("id": 0, )") + kTwoReconstructions));
+    for (const u32 free : {0, 1}) EXPECT_EQ(*Methods(free) & DISK_MAKE_OFFLINE, DISK_MAKE_OFFLINE);
+    for (const u32 reconfigured : {2, 3, 4, 5}) EXPECT_EQ(Methods(reconfigured), 3u);
+    EXPECT_THAT(Disk(6), HasProperties({{SSPROP_CURRENT_METHOD_MASK_U32, 3},
+                                        {SSPROP_MEMBER_LOGICAL_DRIVE_U32, 5}}));
+    EXPECT_THAT(Disk(7), HasProperties({{SSPROP_CURRENT_METHOD_MASK_U32, 3},
+                                        {SSPROP_MEMBER_LOGICAL_DRIVE_U32, 7}}));
+    EXPECT_THAT(Disk(8), Lacks({SSPROP_MEMBER_LOGICAL_DRIVE_U32}));
+
+    rig.Forget();
+    ASSERT_EQ(rig.Discover().status, 0u);
+    const auto targets = [&] {
+        std::vector<u16> read;
+        for (const RecordedRequest& request : rig.Requests(SL_GET_RECONSTRUCTION_INFO)) {
+            read.push_back(request.target.value_or(0xFFFF));
+        }
+        return read;
+    };
+    EXPECT_THAT(targets(), ElementsAre(2, 5, 7)) << "once each, for the controller and 9 disks";
+
+    // Once the reconstructions are over, the drives may lose a member again.
+    rig.controller(0).Change([](Controller& controller) {
+        for (const u8 targetId : {5, 7}) CompleteReconstruction(controller, targetId);
+    });
+    Rediscover();
+    for (const u32 member : {2, 3, 4, 5, 6, 7}) {
+        EXPECT_EQ(*Methods(member) & DISK_MAKE_OFFLINE, DISK_MAKE_OFFLINE) << member;
+    }
+}
+
+TEST_F(DiskReader, AFailedReadingOfTheReconstructionsFailsForEveryDisk) {
+    Boot(With(R"({"count": 9, "allowedOps": true})",
+              std::string(R"("id": 0, )") + kTwoReconstructions));
+    rig.Forget();
+    // The controller asks first, and the walk's virtual disks have their own list.
+    rig.controller(0).Refuse(SL_GET_LD_LIST, MFI_STAT_INVALID_CMD, 1);
+    ASSERT_EQ(rig.Discover().status, 0u);
+    EXPECT_THAT(rig.Requests(SL_GET_RECONSTRUCTION_INFO), IsEmpty());
+    EXPECT_EQ(rig.Requests(SL_GET_LD_LIST).size(), 2u);
+    for (const u32 member : {2, 3, 4, 5}) {
+        EXPECT_EQ(*Methods(member) & DISK_MAKE_OFFLINE, DISK_MAKE_OFFLINE) << member;
+    }
+    EXPECT_THAT(Disk(6), Lacks({SSPROP_MEMBER_LOGICAL_DRIVE_U32}));
+    EXPECT_THAT(Disk(7), Lacks({SSPROP_MEMBER_LOGICAL_DRIVE_U32}));
+    // The controller and each of the nine disks are told, twice for an online member.
+    EXPECT_EQ(rig.LogLines("IsReconstruction: exit, failed to get vd list").size(), 1u + 9 + 6);
+    EXPECT_EQ(rig.LogLines("IsReconstruction: calling storlib for vd list").size(), 1u);
 }
 
 TEST_F(DiskReader, TheControllerDecidesAboutConversionAndInstantErase) {

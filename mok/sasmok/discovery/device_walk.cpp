@@ -108,9 +108,9 @@ u32 UpdateController(const DeviceWalk& walk) {
     return SS_STATUS_SUCCESS;
 }
 
-u32 WalkAll(u32 cid) {
+u32 WalkAll(u32 cid, WalkReading& reading) {
     DeviceWalk walk;
-    if (const u32 status = walk.Begin(cid)) return status;
+    if (const u32 status = walk.Begin(cid, reading)) return status;
     if (const u32 status = ReadDevices(walk)) return status;
     if (const u32 status = PublishEnclosures(walk)) return status;
     makeBackPlanes(walk);
@@ -158,16 +158,22 @@ u32 PublishNamedDisk(const DeviceWalk& walk, MR_EVT_ARG_PD pd, u16 deviceId) {
 }  // namespace
 
 u32 pdDiscoverAll(u32 controllerID) {
+    WalkReading reading(controllerID);
+    return pdDiscoverAll(controllerID, reading);
+}
+
+u32 pdDiscoverAll(u32 controllerID, WalkReading& reading) {
     const std::lock_guard lock(cache->discoveryMutex);
-    return LogExit(__func__, WalkAll(controllerID));
+    return LogExit("pdDiscoverAll", WalkAll(controllerID, reading));
 }
 
 u32 pdDiscoverSingle(u32 globalControllerNum, u32 cId, MR_EVT_ARG_PD pd, u16 deviceId,
                      u8 scsiDevType) {
     if (pd.enclIndex == pd.deviceId || scsiDevType != SCSI_DEVICE_DISK) return SS_STATUS_SUCCESS;
     const std::lock_guard lock(cache->discoveryMutex);
+    WalkReading reading(cId);
     DeviceWalk walk;
-    if (const u32 status = walk.Begin(cId)) return LogExit(__func__, status);
+    if (const u32 status = walk.Begin(cId, reading)) return LogExit(__func__, status);
     if (MODELS_DISK_HOTPLUG_FULL_REDISCOVERY.Contains(walk.model)) {
         sasDiscover(globalControllerNum);
         return SS_STATUS_SUCCESS;

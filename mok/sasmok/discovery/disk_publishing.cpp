@@ -56,7 +56,7 @@ OwnedSet setArrayDiskProperties(const DeviceWalk& walk, MR_EVT_ARG_PD pd) {
 bool ReadDisk(const DeviceWalk& walk, SDOConfig* disk, const MR_PD_INFO& info,
               const SDOConfig* enclosure) {
     if (enclosure) Copy(enclosure, disk, SSPROP_ENCLOSUREID_U32);
-    if (GetAdiskProps(disk, &info) == MFI_STAT_DEVICE_NOT_FOUND) {
+    if (GetAdiskProps(disk, &info, *walk.reading) == MFI_STAT_DEVICE_NOT_FOUND) {
         DebugPrint("SASMOK:pdDiscover: not adding device - SL reports DEVICE_NOT_FOUND");
         return false;
     }

@@ -60,11 +60,12 @@ bool IsWanted(Discovery& discovery, u32 cid) {
 }
 
 // The controller as it was stored; none when it is not wanted or cannot be read.
-OwnedSet PublishController(Discovery& discovery, u32 cid) {
+OwnedSet PublishController(Discovery& discovery, WalkReading& reading) {
+    const u32 cid = reading.cid();
     if (!IsWanted(discovery, cid)) return nullptr;
     OwnedSet controller = NewSet(
         {{SSPROP_CONTROLLERNUM_U32, cid}, {SSPROP_GLOBAL_CONTROLLERNUM_U32, discovery.number}});
-    discovery.status = GetControllerProps(controller.get());
+    discovery.status = GetControllerProps(controller.get(), reading);
     if (discovery.status != 0) {
         DebugPrint("SASMOK:sasDiscover: skipping controller 0x%08x, rc=%u", cid, discovery.status);
         return nullptr;
@@ -99,22 +100,25 @@ void ReportNewForeignConfiguration(const SDOConfig* beforeWalk) {
 }
 
 // The virtual disks come before the disks, whose partitions name them.
-u32 WalkChildren(const SDOConfig* controller, u32 cid) {
+u32 WalkChildren(const SDOConfig* controller, WalkReading& reading) {
+    const u32 cid = reading.cid();
     if (AttributesOf(controller) & ATTRIB_CTRL_BATTERY) PublishBattery(controller);
     if (const u32 status = connectorDiscoverAll(cid)) return status;
     if (const u32 status = vdDiscoverAll(cid)) return status;
-    const u32 status = pdDiscoverAll(cid);
+    const u32 status = pdDiscoverAll(cid, reading);
     ReportNewForeignConfiguration(controller);
     return status;
 }
 
 // This and the next return the status of a walk that failed, which ends the discovery.
+// The controller and the disks are read against one reading, which ends with the controller's walk.
 u32 WalkController(Discovery& discovery, u32 cid) {
-    const OwnedSet controller = PublishController(discovery, cid);
+    WalkReading reading(cid);
+    const OwnedSet controller = PublishController(discovery, reading);
     if (!controller || MODELS_WITHOUT_CHILD_DISCOVERY.Contains(ModelOf(controller.get()))) {
         return SS_STATUS_SUCCESS;
     }
-    if (const u32 status = WalkChildren(controller.get(), cid)) return status;
+    if (const u32 status = WalkChildren(controller.get(), reading)) return status;
     if (cache->vdlayoutr10 == 0) {
         discovery.status = sasGetRAID10vd(controller.get(), cid, false);
         cache->vdlayoutr10 = 1;
@@ -200,7 +204,8 @@ u32 sasDiscover(u32 globalcontrollernumber) {
 u32 discoverController(u32 cid, u32 globalcontrollernumber) {
     const std::lock_guard lock(cache->discoveryMutex);
     Discovery discovery{.number = globalcontrollernumber};
-    return PublishController(discovery, cid) ? SS_STATUS_SUCCESS : SS_STATUS_ERROR;
+    WalkReading reading(cid);
+    return PublishController(discovery, reading) ? SS_STATUS_SUCCESS : SS_STATUS_ERROR;
 }
 
 u32 sasCompleteDiscover() {

@@ -29,8 +29,9 @@ bool StoreUnder(const SDOConfig* object, const SDOConfig* parent) {
     return status == 0;
 }
 
-u32 DeviceWalk::Begin(u32 controllerId) {
+u32 DeviceWalk::Begin(u32 controllerId, WalkReading& walkReading) {
     cid = controllerId;
+    reading = &walkReading;
     if (const u32 status = GetControllerObject(nullptr, cid, &controller)) return status;
     number = U32OrZero(controller.get(), SSPROP_GLOBAL_CONTROLLERNUM_U32);
     model = ModelOf(controller.get());

@@ -6,12 +6,14 @@
 #include "sasmok/core/sasutil.h"
 #include "sasmok/properties/device_values.h"
 #include "sasmok/properties/enclosures.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 
 struct DeviceWalk {
     // Fills in the controller and what is stored below it; the status of the lookup that failed.
-    u32 Begin(u32 controllerId);
+    // `reading` is of that controller, and outlives the walk.
+    u32 Begin(u32 controllerId, WalkReading& reading);
 
     // The channel object of a connector, or NULL. Never hand NULL to the store as a parent or as
     // the root of a listing: there it stands for the whole store.
@@ -37,6 +39,7 @@ struct DeviceWalk {
     u32 number = 0;  // the global one
     u32 model = 0;
     u32 attributes = 0;
+    WalkReading* reading = nullptr;  // shared by the disks that the walk reads
     OwnedSet controller;
     ChannelObjects channels;
     std::vector<OwnedSet> virtualDisks;

@@ -14,6 +14,8 @@
 
 namespace sasmok {
 
+class WalkReading;
+
 // The controller.
 
 // The record is zeroed first. Returns the library's status.
@@ -86,6 +88,11 @@ void getPIPropertyValueForAllVd(u32 cid, const Reply<MR_LD_LIST>& ldlist,
 // asked is NULL. Returns SS_STATUS_ERROR for any other combination, or the drive list's status.
 u32 IsReconstruction(const SDOConfig* object, bool* isinvolved, bool* isbeingadded, bool* isrunning,
                      u32* ld);
+
+// The same, answered from what the walk has read of the object's controller, and reading only
+// what no earlier question of the walk has.
+u32 IsReconstruction(const SDOConfig* object, bool* isinvolved, bool* isbeingadded, bool* isrunning,
+                     u32* ld, WalkReading& reading);
 
 // Whether a dedicated spare covers one of the drive's arrays. Returns the library's status.
 u32 IsLogicalDriveAlreadyProtected(u32 controllerid, u8 ldid, bool* isprotected);

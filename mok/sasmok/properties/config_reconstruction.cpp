@@ -1,78 +1,70 @@
 // Who is touched by a running reconstruction.
+#include <algorithm>
+
 #include "platform/host/codes.h"
-#include "sasmok/core/common_requests.h"
 #include "sasmok/core/log.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/replies.h"
 #include "sasmok/properties/config_queries.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
 
-using DriveList = std::span<const MR_LD_LIST_ENTRY>;
+// A controller has no device id, and matches no member.
+constexpr u32 kNoDevice = 0xFFFFFFFF;
 
-// The firmware answers only while the drive is being reconstructed.
-std::optional<MR_RECON> ReconstructionOf(u32 cid, const MR_LD_LIST_ENTRY& drive) {
-    const u8 targetId = drive.ref.targetId;
-    DebugPrint("SASMOK:IsReconstruction: vd target id is %u", targetId);
-    MR_RECON recon{};
-    recon.ldRef.targetId = targetId;
-    const u32 status =
-        Request(cid, SL_GET_RECONSTRUCTION_INFO).ForDrive(targetId).Exchange(BytesOf(recon));
-    return status == SS_STATUS_SUCCESS ? std::optional(recon) : std::nullopt;
+// Each question visits the drives in list order; the firmware describes a drive only while it is
+// being reconstructed.
+const std::optional<MR_RECON>& Visit(WalkReading& reading, size_t index) {
+    DebugPrint("SASMOK:IsReconstruction: vd target id is %u",
+               u32{reading.Drives()[index].ref.targetId});
+    return reading.ReconstructionOf(index);
 }
 
-bool IsRunning(u32 cid, DriveList drives) {
-    for (const MR_LD_LIST_ENTRY& drive : drives) {
-        if (!ReconstructionOf(cid, drive)) continue;
+bool IsRunning(WalkReading& reading) {
+    for (size_t index = 0; index < reading.Drives().size(); ++index) {
+        if (!Visit(reading, index)) continue;
         DebugPrint("SASMOK:IsReconstruction: recon is running");
         return true;
     }
     return false;
 }
 
-bool Adds(const MR_RECON& recon, std::optional<u32> deviceId) {
+bool Adds(const MR_RECON& recon, u32 deviceId) {
     return std::ranges::any_of(Bounded(recon.newPd, recon.newPdCount),
                                [&](const MR_PD_REF& disk) { return disk.deviceId == deviceId; });
 }
 
-bool IsBeingAdded(u32 cid, DriveList drives, std::optional<u32> deviceId, u32* ld) {
+bool IsBeingAdded(WalkReading& reading, u32 deviceId, u32* ld) {
     bool added = false;
-    for (const MR_LD_LIST_ENTRY& drive : drives) {
-        const std::optional<MR_RECON> recon = ReconstructionOf(cid, drive);
+    for (size_t index = 0; index < reading.Drives().size(); ++index) {
+        const std::optional<MR_RECON>& recon = Visit(reading, index);
         if (!recon || !Adds(*recon, deviceId)) continue;
         DebugPrint("SASMOK:IsReconstruction: pd is being added to ld");
-        *ld = drive.ref.targetId;
+        *ld = reading.Drives()[index].ref.targetId;
         added = true;
     }
     return added;
 }
 
-bool HasMember(u32 cid, u8 targetId, std::optional<u32> deviceId) {
-    SL_PD_IN_LD_T list;
-    if (GetPDsInLD(cid, targetId, &list) != SS_STATUS_SUCCESS) return false;
-    return std::ranges::any_of(
-        Members(list), [&](u16 member) { return member != MR_PD_INVALID && member == deviceId; });
-}
-
-bool IsInvolved(u32 cid, DriveList drives, std::optional<u32> deviceId) {
+bool IsInvolved(WalkReading& reading, u32 deviceId) {
     bool involved = false;
-    for (const MR_LD_LIST_ENTRY& drive : drives) {
-        if (!ReconstructionOf(cid, drive)) continue;
-        if (!HasMember(cid, drive.ref.targetId, deviceId)) continue;
+    for (size_t index = 0; index < reading.Drives().size(); ++index) {
+        if (!Visit(reading, index)) continue;
+        if (!reading.HasMember(index, deviceId)) continue;
         DebugPrint("SASMOK:IsReconstruction: pd is involved with recon");
         involved = true;
     }
     return involved;
 }
 
-u32 ReadDriveList(u32 cid, Reply<MR_LD_LIST>* list) {
-    DebugPrint("SASMOK:IsReconstruction: calling storlib for vd list...");
-    if (const u32 status = GetLDList(cid, list)) {
+u32 ReadDriveList(WalkReading& reading) {
+    if (const u32 status = reading.ReadDriveList()) {
         DebugPrint("SASMOK:IsReconstruction: exit, failed to get vd list, rc=%u", status);
         return status;
     }
-    DebugPrint("SASMOK:IsReconstruction: storelib reports %u vd(s)", (*list)->ldCount);
+    DebugPrint("SASMOK:IsReconstruction: storelib reports %u vd(s)", reading.DriveList()->ldCount);
     return SS_STATUS_SUCCESS;
 }
 
@@ -80,6 +72,16 @@ u32 ReadDriveList(u32 cid, Reply<MR_LD_LIST>* list) {
 
 u32 IsReconstruction(const SDOConfig* object, bool* isinvolved, bool* isbeingadded, bool* isrunning,
                      u32* ld) {
+    WalkReading reading(U32OrZero(object, SSPROP_CONTROLLERNUM_U32));
+    return IsReconstruction(object, isinvolved, isbeingadded, isrunning, ld, reading);
+}
+
+u32 IsReconstruction(const SDOConfig* object, bool* isinvolved, bool* isbeingadded, bool* isrunning,
+                     u32* ld, WalkReading& reading) {
+    // A reading answers only for its own controller.
+    if (U32OrZero(object, SSPROP_CONTROLLERNUM_U32) != reading.cid()) {
+        return IsReconstruction(object, isinvolved, isbeingadded, isrunning, ld);
+    }
     DebugPrint("SASMOK:IsReconstruction: entry");
     for (bool* flag : {isinvolved, isbeingadded, isrunning}) {
         if (flag) *flag = false;
@@ -91,17 +93,15 @@ u32 IsReconstruction(const SDOConfig* object, bool* isinvolved, bool* isbeingadd
         DebugPrint("SASMOK:IsReconstruction: exit, bad syntax");
         return SS_STATUS_ERROR;
     }
-
-    const u32 cid = U32OrZero(object, SSPROP_CONTROLLERNUM_U32);
-    const std::optional<u32> deviceId = FindU32(isDisk ? object : nullptr, SSPROP_DEVICEID_U32);
-    Reply<MR_LD_LIST> list;
-    if (const u32 status = ReadDriveList(cid, &list)) return status;
+    const u32 deviceId =
+        isDisk ? FindU32(object, SSPROP_DEVICEID_U32).value_or(kNoDevice) : kNoDevice;
+    if (const u32 status = ReadDriveList(reading)) return status;
     if (isrunning) {
-        *isrunning = IsRunning(cid, Drives(list));
+        *isrunning = IsRunning(reading);
     } else if (isbeingadded) {
-        *isbeingadded = IsBeingAdded(cid, Drives(list), deviceId, ld);
+        *isbeingadded = IsBeingAdded(reading, deviceId, ld);
     } else {
-        *isinvolved = IsInvolved(cid, Drives(list), deviceId);
+        *isinvolved = IsInvolved(reading, deviceId);
     }
     DebugPrint("SASMOK:IsReconstruction: exit");
     return SS_STATUS_SUCCESS;

@@ -98,8 +98,15 @@ bool EndsReadAsUnknown(ControllerRead& read, u32 status) {
 }
 
 u32 GetControllerProps(SDOConfig* controller) {
+    WalkReading walk(U32OrZero(controller, SSPROP_CONTROLLERNUM_U32));
+    return GetControllerProps(controller, walk);
+}
+
+u32 GetControllerProps(SDOConfig* controller, WalkReading& walk) {
+    const u32 cid = U32OrZero(controller, SSPROP_CONTROLLERNUM_U32);
+    if (cid != walk.cid()) return GetControllerProps(controller);
     DebugPrint("SASMOK:GetControllerProps: entry");
-    ControllerRead read{.set = controller, .cid = U32OrZero(controller, SSPROP_CONTROLLERNUM_U32)};
+    ControllerRead read{.set = controller, .cid = cid, .walk = &walk};
     for (const Step step : kSteps) {
         step(read);
         if (read.result) return *read.result;

@@ -91,14 +91,15 @@ u32 SecondWordOperations(const ControllerRead& read) {
            BitsIf(read.operations & CONTROLLER_SET_CC_RATE, CONTROLLER1_CONSISTENCY_REPORT);
 }
 
-bool IsReconstructing(const SDOConfig* controller) {
+bool IsReconstructing(const ControllerRead& read) {
     bool running = false;
-    return IsReconstruction(controller, nullptr, nullptr, &running, nullptr) == 0 && running;
+    return IsReconstruction(read.set, nullptr, nullptr, &running, nullptr, *read.walk) == 0 &&
+           running;
 }
 
 bool IsFull(const ControllerRead& read, u16 arrayCount) {
     return read.info.ldPresentCount >= kMaxLogicalDrives || arrayCount >= read.info.maxArrays ||
-           (read.Is(MEGARAID_MODELS) && IsReconstructing(read.set));
+           (read.Is(MEGARAID_MODELS) && IsReconstructing(read));
 }
 
 void DropAutomaticRaid0(ControllerRead& read) {
@@ -151,9 +152,8 @@ void DropUnavailableOperations(ControllerRead& read) {
 
 void CheckRoomForVirtualDisk(ControllerRead& read) {
     if (!read.Is(CONFIG_CHECK_MODELS) || read.InHbaMode()) return;
-    Reply<MR_CONFIG_DATA> config;
-    if (EndsReadAsUnknown(read, ReadConfig(read.cid, &config))) return;
-    if (!IsFull(read, config->arrayCount)) return;
+    if (EndsReadAsUnknown(read, read.walk->ReadConfiguration())) return;
+    if (!IsFull(read, read.walk->Configuration()->arrayCount)) return;
     read.operations &= ~CONTROLLER_CREATE_VD;
     DropAutomaticRaid0(read);
 }

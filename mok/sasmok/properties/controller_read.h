@@ -11,6 +11,7 @@
 #include "sasmok/core/bits.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/models/properties.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 
@@ -20,6 +21,7 @@ struct ControllerRead {
 
     SDOConfig* set;
     u32 cid;
+    WalkReading* walk;  // of this controller, never NULL
 
     // What the firmware and the host have told so far.
     MR_CTRL_INFO info{};

@@ -42,13 +42,13 @@ void AskAboutJbod(DiskReading& disk) {
 bool OfflineRefused(const DiskReading& disk) {
     if (!disk.facts.redundant) return false;
     if (disk.facts.driveState != MR_LD_STATE_OPTIMAL) {
-        if (!DoesSpanAlreadyHaveOfflineDrives(disk.set, disk.config)) return false;
+        if (!DoesSpanAlreadyHaveOfflineDrives(disk.set, disk.Config())) return false;
         DebugPrint("SASMOK:GetAdiskProps: offline not allowed, one/more drives already offline");
         return true;
     }
     if (MODELS_NONRAID_DISKS.Contains(disk.facts.model)) return false;
     bool reconfiguring = false;
-    IsReconstruction(disk.set, &reconfiguring, nullptr, nullptr, nullptr);
+    IsReconstruction(disk.set, &reconfiguring, nullptr, nullptr, nullptr, *disk.walk);
     if (reconfiguring)
         DebugPrint("SASMOK:GetAdiskProps: offline not allowed, parent is reconfiguring");
     return reconfiguring;
@@ -72,7 +72,7 @@ void AskAboutReconstruction(DiskReading& disk) {
     if (MODELS_NONRAID_DISKS.Contains(disk.facts.model)) return;
     bool adding = false;
     u32 targetId = 0;
-    const u32 status = IsReconstruction(disk.set, nullptr, &adding, nullptr, &targetId);
+    const u32 status = IsReconstruction(disk.set, nullptr, &adding, nullptr, &targetId, *disk.walk);
     if (status != SS_STATUS_SUCCESS || !adding) return;
     if (BasicHealth(disk.facts).state != SS_STATE_ONLINE) return;
     DebugPrint("SASMOK:GetAdiskProps: drive is being newly added via a reconstruction...");

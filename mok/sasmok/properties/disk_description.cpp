@@ -153,10 +153,9 @@ void DescribeSecurity(DiskReading& disk) {
 }
 
 void ReadControllerInfo(DiskReading& disk) {
-    MR_CTRL_INFO controller;
-    disk.controllerInfoRead = sasGetControllerInfo(disk.address.ctrlId, controller) == MFI_STAT_OK;
+    disk.controllerInfoRead = disk.walk->ReadControllerInfo() == MFI_STAT_OK;
     if (disk.controllerInfoRead) {
-        disk.facts.jbodSupported = controller.adapterOperations2.supportJBOD;
+        disk.facts.jbodSupported = disk.walk->ControllerInfo().adapterOperations2.supportJBOD;
     } else {
         DebugPrint("SASMOK:GetAdiskProps(), not able to get details from from MR_CTRL_INFO");
     }

@@ -6,6 +6,7 @@
 #include "sasmok/core/requests.h"
 #include "sasmok/properties/disk_rules.h"
 #include "sasmok/properties/passthrough.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 
@@ -17,11 +18,15 @@ struct DiskReading {
     DeviceAddress address{};
     DiskFacts facts;
 
-    // Of the controller.
+    // Of the controller. The walk reads the configuration once for all its disks.
+    WalkReading* walk = nullptr;  // never NULL
     bool cryptoErase = false;
     bool multipathView = false;
     bool controllerInfoRead = false;
-    Reply<MR_CONFIG_DATA> config;  // empty when it has none
+    bool configured = false;  // whether the disk is read against the configuration
+
+    // Empty when it has none.
+    const Reply<MR_CONFIG_DATA>& Config() const;
 
     u32 busProtocol = 0;
     u32 mediaType = 0;

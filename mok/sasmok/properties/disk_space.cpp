@@ -15,7 +15,7 @@ namespace {
 
 // Calls `visit` with each span that lies on the array, and with the span's logical drive.
 void ForEachSpanOn(const DiskReading& disk, u16 arrayRef, auto&& visit) {
-    for (const MR_LD_CONFIG& drive : LogicalDrives(disk.config)) {
+    for (const MR_LD_CONFIG& drive : LogicalDrives(disk.Config())) {
         for (const MR_SPAN& span : Spans(drive)) {
             if (span.arrayRef == arrayRef) visit(drive, span);
         }
@@ -23,9 +23,9 @@ void ForEachSpanOn(const DiskReading& disk, u16 arrayRef, auto&& visit) {
 }
 
 const MR_ARRAY* FindArray(const DiskReading& disk) {
-    for (const MR_ARRAY& array : Arrays(disk.config)) {
+    for (const MR_ARRAY& array : Arrays(disk.Config())) {
         DebugPrint("SASMOK:GetAdiskProps: pConfigData -> arrayCount=%u",
-                   u32{disk.config->arrayCount});
+                   u32{disk.Config()->arrayCount});
         for (const MR_ARRAY_MEMBER& member : Members(array)) {
             if (member.ref.deviceId == disk.address.deviceId) return &array;
         }
@@ -62,7 +62,7 @@ bool DescribeMember(DiskReading& disk) {
 }
 
 void LinkDedicatedSpare(DiskReading& disk) {
-    const std::span<const MR_SPARE> spares = Spares(disk.config);
+    const std::span<const MR_SPARE> spares = Spares(disk.Config());
     const auto spare = std::ranges::find_if(
         spares, [&](const MR_SPARE& entry) { return entry.ref.deviceId == disk.address.deviceId; });
     if (spare == spares.end()) return;
@@ -90,6 +90,11 @@ bool HidesFreeSpace(const DiskFacts& facts) {
 
 }  // namespace
 
+const Reply<MR_CONFIG_DATA>& DiskReading::Config() const {
+    static const Reply<MR_CONFIG_DATA> kNone;
+    return configured ? walk->Configuration() : kNone;
+}
+
 void DescribeSize(DiskReading& disk) {
     const u32 sectorSize = SectorSizeOf(disk.facts.info);
     disk.sectorSize = sectorSize;
@@ -104,12 +109,13 @@ u32 ReadConfiguration(DiskReading& disk) {
     if (MODELS_NO_CONFIGURATION.Contains(disk.facts.model) || disk.facts.hbaPersonality) {
         return MFI_STAT_OK;
     }
-    return ReadConfig(disk.address.ctrlId, &disk.config);
+    disk.configured = true;
+    return disk.walk->ReadConfiguration();
 }
 
 bool DescribeMembership(DiskReading& disk) {
     DiskFacts& facts = disk.facts;
-    facts.member = disk.config && (facts.type().inVD || facts.info.properties.isEPD) &&
+    facts.member = disk.Config() && (facts.type().inVD || facts.info.properties.isEPD) &&
                    !facts.type().isForeign;
     if (facts.member) return DescribeMember(disk);
     PutU32(disk.set, SSPROP_ARRAY_REF_U32, NO_ARRAY);

@@ -50,9 +50,10 @@ u32 RecallStoredDisk(DiskReading& disk) {
     return status;
 }
 
-DiskReading StartReading(SDOConfig* set) {
+DiskReading StartReading(SDOConfig* set, WalkReading& walk) {
     DiskReading disk;
     disk.set = set;
+    disk.walk = &walk;
     disk.address = {U32OrZero(set, SSPROP_CONTROLLERNUM_U32),
                     static_cast<u16>(U32OrZero(set, SSPROP_DEVICEID_U32))};
     disk.facts.model = ModelOf(set);
@@ -140,8 +141,16 @@ void PostStartupAlert(const DiskReading& disk, u32 alert) {
 }
 
 u32 GetAdiskProps(SDOConfig* arraydisk, const MR_PD_INFO* pdInfo) {
+    WalkReading walk(U32OrZero(arraydisk, SSPROP_CONTROLLERNUM_U32));
+    return GetAdiskProps(arraydisk, pdInfo, walk);
+}
+
+u32 GetAdiskProps(SDOConfig* arraydisk, const MR_PD_INFO* pdInfo, WalkReading& walk) {
+    if (U32OrZero(arraydisk, SSPROP_CONTROLLERNUM_U32) != walk.cid()) {
+        return GetAdiskProps(arraydisk, pdInfo);
+    }
     DebugPrint("SASMOK:GetAdiskProps: entry");
-    DiskReading disk = StartReading(arraydisk);
+    DiskReading disk = StartReading(arraydisk, walk);
     const u32 lookupStatus = RecallStoredDisk(disk);
     if (!pdInfo) return DescribeUnknownDisk(disk).value_or(lookupStatus);
     disk.facts.info = *pdInfo;

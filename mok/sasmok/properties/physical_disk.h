@@ -3,6 +3,7 @@
 
 #include "platform/host/property_set.h"
 #include "platform/storelib/physical_disk.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 
@@ -15,5 +16,9 @@ namespace sasmok {
 // Whatever the status, the set has its type and keys and can be published, unless the status is
 // MFI_STAT_DEVICE_NOT_FOUND. SS_STATUS_DEVICE_NOT_FOUND means a member that no array holds.
 u32 GetAdiskProps(SDOConfig* arraydisk, const MR_PD_INFO* pdInfo);
+
+// The same for one disk of a walk, which reads once for all its disks what they all need of
+// their controller. `walk` is of the disk's controller.
+u32 GetAdiskProps(SDOConfig* arraydisk, const MR_PD_INFO* pdInfo, WalkReading& walk);
 
 }  // namespace sasmok
