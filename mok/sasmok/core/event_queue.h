@@ -26,6 +26,7 @@ struct _AEN_PACKET {
 struct _AEN_STORELIB {
     SL_EVENT_DETAIL_T event;
 };
+ASSERT_SIZE(_AEN_STORELIB, 268);
 
 // A command's outcome, or an alert that the plug-in found itself. Whoever processes it takes the
 // sets that it passes on; the rest are freed with the packet, an answer along with its listed
