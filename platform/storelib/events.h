@@ -34,6 +34,8 @@ struct MR_EVT_CLASS_LOCALE {
     s8 eventClass;
 };
 ASSERT_SIZE(MR_EVT_CLASS_LOCALE, 4);
+ASSERT_OFFSET(MR_EVT_CLASS_LOCALE, locale, 0);
+ASSERT_OFFSET(MR_EVT_CLASS_LOCALE, eventClass, 3);
 
 // Event codes, from the firmware's event list. Codes that nothing here tells apart are left out.
 enum MR_EVT : u32 {
@@ -356,21 +358,27 @@ struct MR_EVT_ARG_PD {
     u8 slotNumber;
 };
 ASSERT_SIZE(MR_EVT_ARG_PD, 4);
+ASSERT_OFFSET(MR_EVT_ARG_PD, deviceId, 0);
+ASSERT_OFFSET(MR_EVT_ARG_PD, enclIndex, 2);
+ASSERT_OFFSET(MR_EVT_ARG_PD, slotNumber, 3);
 
 struct MR_EVT_ARG_LD {
     u16 targetId;
     u8 ldIndex;
     u8 reserved1 : 1;
-    u8 isEPD : 1;  // an enhanced pass-through disk
+    u8 isEPD : 1;  // bit 1 of the fourth byte: an enhanced pass-through disk
     u8 reserved2 : 6;
 };
 ASSERT_SIZE(MR_EVT_ARG_LD, 4);
+ASSERT_OFFSET(MR_EVT_ARG_LD, targetId, 0);
+ASSERT_OFFSET(MR_EVT_ARG_LD, ldIndex, 2);
 
 struct MR_EVT_ARG_PROGRESS {
     u16 progress;  // 65535 is complete
     u16 elapsedSeconds;
 };
 ASSERT_SIZE(MR_EVT_ARG_PROGRESS, 4);
+ASSERT_OFFSET(MR_EVT_ARG_PROGRESS, progress, 0);
 
 // Most members that name a disk begin with it; those with a block address put the address first.
 // The firmware aligns its 64-bit fields to four bytes only.
@@ -471,20 +479,62 @@ union MR_EVT_ARGUMENTS {
 };
 #pragma pack(pop)
 ASSERT_SIZE(MR_EVT_ARGUMENTS, 96);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, words, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, cdbSense.pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, cdbSense.senseLength, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdLba.lba, 0);
 ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdLba.pd, 8);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdLbaLba.pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdProg.pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdProg.prog, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdState.pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdState.prevState, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdState.newState, 8);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdSpare.pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdPair.destPd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdPair.srcPd, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdAddr.pd, 0);
 ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdAddr.scsiDevType, 6);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdIndex.pd, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, pdIndex.index, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ld, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldCount.ld, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldLba.lba, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldLba.ld, 8);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldStrip.strip, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldStrip.ld, 8);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldProg.ld, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldProg.prog, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldState.ld, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldState.prevState, 4);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldState.newState, 8);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldProp.ld, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldProp.prevProp, 4);
 ASSERT_OFFSET(MR_EVT_ARGUMENTS, ldProp.newProp, 36);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, enclIdSlotIdPair.enclId, 0);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, enclIdSlotIdPair.slotId, 2);
+ASSERT_OFFSET(MR_EVT_ARGUMENTS, str, 0);
 
 struct MR_EVT_DETAIL {
     u32 seqNum;
-    u32 code;  // MR_EVT
+    u32 timeStamp;  // seconds since the start of the year 2000, by the controller's clock
+    u32 code;       // MR_EVT
     MR_EVT_CLASS_LOCALE cl;
     u8 argType;  // MR_EVT_ARGS
-    u8 reserved[19];
+    u8 reserved[15];
     MR_EVT_ARGUMENTS args;
     char description[128];  // no terminator when full
 };
 ASSERT_SIZE(MR_EVT_DETAIL, 256);
+ASSERT_OFFSET(MR_EVT_DETAIL, seqNum, 0);
+ASSERT_OFFSET(MR_EVT_DETAIL, timeStamp, 4);
+ASSERT_OFFSET(MR_EVT_DETAIL, code, 8);
+ASSERT_OFFSET(MR_EVT_DETAIL, cl, 12);
+ASSERT_OFFSET(MR_EVT_DETAIL, argType, 16);
+ASSERT_OFFSET(MR_EVT_DETAIL, reserved, 17);
+ASSERT_OFFSET(MR_EVT_DETAIL, args, 32);
+ASSERT_OFFSET(MR_EVT_DETAIL, description, 128);
 
 // SL_GET_EVENT_DETAILS: this head, then `count` MR_EVT_DETAIL records. The caller sets `count` to
 // the most that it wants, `evtRef` to the first, and the first parameter word to a filter.
@@ -504,13 +554,20 @@ struct MR_EVT_LOG_INFO {
 };
 ASSERT_SIZE(MR_EVT_LOG_INFO, 20);
 
+// What the library hands to the callback: its own head, then the event as the firmware logged it.
 struct SL_EVENT_DETAIL_T {
-    u32 status;
+    u16 status;
+    u16 flags;
     u32 ctrlId;
+    u32 registrationId;  // the `uniqueId` that the registration returned
     MR_EVT_DETAIL evtDetail;
-    u32 reserved;
 };
 ASSERT_SIZE(SL_EVENT_DETAIL_T, 268);
+ASSERT_OFFSET(SL_EVENT_DETAIL_T, status, 0);
+ASSERT_OFFSET(SL_EVENT_DETAIL_T, flags, 2);
+ASSERT_OFFSET(SL_EVENT_DETAIL_T, ctrlId, 4);
+ASSERT_OFFSET(SL_EVENT_DETAIL_T, registrationId, 8);
+ASSERT_OFFSET(SL_EVENT_DETAIL_T, evtDetail, 12);
 
 // Called on a thread of the library. The record is valid only during the call.
 using SL_EVENT_CALLBACK = int (*)(SL_EVENT_DETAIL_T* event);

@@ -119,7 +119,7 @@ inline constexpr u16 SL_NVME_FLAGS_ADMIN_READ = 0x32;
 
 // SL_NVME_ENCAP_PASSTHRU: this head, then `dataSize` bytes.
 struct SL_NVME_ENCAPSULATION_T {
-    u16 targetId;
+    u16 targetId;  // the low byte of the device id, which is all that some commands carry
     u8 dir;
     u8 reserved[3];
     u16 timeout;
@@ -133,3 +133,15 @@ struct SL_NVME_ENCAPSULATION_T {
     u32 dataSize;
 };
 ASSERT_SIZE(SL_NVME_ENCAPSULATION_T, 228);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, targetId, 0);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, dir, 2);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, reserved, 3);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, timeout, 6);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, encapsulatedCmdLength, 8);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, encapsulatedNVMeCmd, 10);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, encapsulatedNVMeFlags, 138);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, errorResponseAllocationLength, 140);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, errorResponseData, 142);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, errorResponseCount, 174);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, encapsulatedMPTErrorResponse, 176);
+ASSERT_OFFSET(SL_NVME_ENCAPSULATION_T, dataSize, 224);

@@ -19,10 +19,11 @@ class NvmeTest : public DriveTest {
     void Check() { Run(sasmok::CheckNvmeHealth, cid, kDeviceId); }
 };
 
-TEST_F(NvmeTest, TheHealthIsThatOfTheDriveWithAllSixteenBitsOfTheId) {
+// The record carries only the low byte of the id, which a disk of another kind shares here.
+TEST_F(NvmeTest, TheHealthIsThatOfTheNvmeDriveWithTheLowByteOfTheId) {
     PlugNvme({.lifeRemaining = 83, .availableSpare = 64});
     rig.controller(0).Change([](Controller& controller) {
-        controller.drives.push_back({.deviceId = 5, .interface = MR_PD_INTERFACE_PCIE});
+        controller.drives.push_back({.deviceId = 5, .interface = MR_PD_INTERFACE_SAS});
     });
     Check();
     EXPECT_EQ(added, (Set{{SSPROP_LIFE_REMAINING_U32, 83},
@@ -33,7 +34,7 @@ TEST_F(NvmeTest, TheHealthIsThatOfTheDriveWithAllSixteenBitsOfTheId) {
     const Bytes sent = rig.Requests().at(0).sent;
     ASSERT_EQ(sent.size(), 228u + 512);
     EXPECT_EQ(Bytes(&sent[0], &sent[18]),
-              (Bytes{0x05, 0x01, 2, 0, 0, 0, 6, 0, 64, 0, 0x02, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+              (Bytes{0x05, 0x00, 2, 0, 0, 0, 6, 0, 64, 0, 0x02, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(Bytes(&sent[50], &sent[54]), (Bytes{2, 0, 127, 0}));
 }
 

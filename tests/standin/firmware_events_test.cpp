@@ -1,5 +1,6 @@
 // The events that the simulated firmware logs and delivers, and when.
 #include <atomic>
+#include <bit>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -50,6 +51,9 @@ struct Delivered {
     u8 argType;
     MR_EVT_ARGUMENTS args;
     std::chrono::milliseconds uptime;
+    u32 timeStamp;
+    u32 registrationId;
+    u16 status;
 };
 
 class FirmwareEvents : public testing::Test {
@@ -82,7 +86,8 @@ class FirmwareEvents : public testing::Test {
     static int Callback(SL_EVENT_DETAIL_T* event) {
         const MR_EVT_DETAIL& detail = event->evtDetail;
         const std::lock_guard lock(mutex);
-        seen.push_back({detail.seqNum, detail.code, detail.argType, detail.args, Uptime()});
+        seen.push_back({detail.seqNum, detail.code, detail.argType, detail.args, Uptime(),
+                        detail.timeStamp, event->registrationId, event->status});
         return 0;
     }
 
@@ -138,6 +143,46 @@ TEST_F(FirmwareEvents, AFullLogDropsItsOldestEventForEachNewOne) {
     Register(501);
     WaitUntilIdle();
     EXPECT_THAT(Codes(), ElementsAre(102, 103));
+}
+
+// The firmware stamps each event with its own clock, and the library tells which registration
+// brings it.
+TEST_F(FirmwareEvents, AnEventCarriesTheControllersTimeAndItsRegistration) {
+    constexpr std::time_t kStartOf2000 = 946'684'800;
+    constexpr s32 kAhead = 3600;
+    WithController(0, [](Controller& controller) { controller.clockOffset = kAhead; });
+    const auto firstTime = static_cast<u32>(WallTime() - kStartOf2000 + kAhead);
+    EmitEvent(0, MakeEvent(MR_EVT_CTRL_PR_START, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, ""));
+    Advance(std::chrono::seconds(90));
+    EmitEvent(0, MakeEvent(MR_EVT_CTRL_PR_DONE, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, ""));
+
+    struct {
+        MR_EVT_LIST head;
+        MR_EVT_DETAIL events[2];
+    } logged{.head = {.count = 2}};
+    SL_LIB_CMD_PARAM_T fetch = Request(SL_GET_EVENT_DETAILS);
+    fetch.evtRef.seqNum = 501;
+    fetch.cmdParam.words[0] = std::bit_cast<u32>(MR_EVT_CLASS_LOCALE{0xFFFF, 0, -2});
+    ASSERT_EQ(Send(fetch, logged), MFI_STAT_OK);
+    EXPECT_EQ(logged.events[0].timeStamp, firstTime);
+    EXPECT_EQ(logged.events[1].timeStamp, firstTime + 90);
+
+    const u32 first = Register(501);
+    const u32 second = Register(502);
+    WaitUntilIdle();
+    const auto events = Seen();
+    ASSERT_EQ(events.size(), 3u);
+    const auto ofRegistration = [&](u32 id) {
+        std::vector<std::pair<u32, u32>> stamps;  // sequence number, time
+        for (const Delivered& event : events) {
+            if (event.registrationId == id) stamps.emplace_back(event.seqNum, event.timeStamp);
+        }
+        return stamps;
+    };
+    EXPECT_THAT(ofRegistration(first),
+                ElementsAre(std::pair(501u, firstTime), std::pair(502u, firstTime + 90)));
+    EXPECT_THAT(ofRegistration(second), ElementsAre(std::pair(502u, firstTime + 90)));
+    EXPECT_THAT(events, testing::Each(Field(&Delivered::status, 0)));
 }
 
 MR_ARRAY_MEMBER Member(u16 deviceId) { return {{deviceId, 1}, MR_PD_STATE_ONLINE, {32, 0}}; }

@@ -13,6 +13,7 @@ namespace {
 constexpr u16 kTimeout = 6;
 constexpr u16 kCompletionEntrySize = 16;
 constexpr size_t kBytesPerDumpLine = 16;
+constexpr u16 kTargetIdBits = 0xFF;  // the record names the drive by the low byte of its id
 
 void Dump(const char* title, std::span<const u8> bytes) {
     DebugPrint("%s", title);
@@ -37,7 +38,7 @@ void DumpExchange(const NVME_COMMAND& command, const SL_NVME_ENCAPSULATION_T& he
 
 u32 SendAdminCommand(const char* function, Request request, u16 deviceId,
                      const NVME_COMMAND& command, std::span<u8> data) {
-    SL_NVME_ENCAPSULATION_T head{.targetId = deviceId,
+    SL_NVME_ENCAPSULATION_T head{.targetId = static_cast<u16>(deviceId & kTargetIdBits),
                                  .dir = SL_DIR_READ,
                                  .timeout = kTimeout,
                                  .encapsulatedCmdLength = sizeof command,

@@ -69,6 +69,25 @@ u32 PassStp(Exchange& x) {
     return Answer(room, response);
 }
 
+// An NVMe target is the low byte of a device id.
+constexpr u16 kNvmeTargetBits = 0xFF;
+
+bool IsNvmeTarget(const Drive& drive, u16 targetId) {
+    return drive.interface == MR_PD_INTERFACE_PCIE &&
+           (drive.deviceId & kNvmeTargetBits) == targetId;
+}
+
+// A request that also names the disk in its reference means that one; without it, the target must
+// be the low byte of one NVMe drive only.
+const Drive* FindNvmeTarget(const Exchange& x, u16 targetId) {
+    if (targetId > kNvmeTargetBits) return nullptr;
+    const Drive* named = FindDrive(x.controller, x.request.pdRef.deviceId);
+    if (named && IsNvmeTarget(*named, targetId)) return named;
+    const auto isTarget = [&](const Drive& drive) { return IsNvmeTarget(drive, targetId); };
+    if (std::ranges::count_if(x.controller.drives, isTarget) != 1) return nullptr;
+    return &*std::ranges::find_if(x.controller.drives, isTarget);
+}
+
 u32 PassNvme(Exchange& x) {
     const auto head = Received<SL_NVME_ENCAPSULATION_T>(x.data);
     const std::span<u8> room = x.data.subspan(sizeof head);
@@ -78,9 +97,11 @@ u32 PassNvme(Exchange& x) {
         head.encapsulatedNVMeFlags != SL_NVME_FLAGS_ADMIN_READ) {
         return MFI_STAT_INVALID_PARAMETER;
     }
-    const Drive* drive = FindDrive(x.controller, head.targetId);
-    if (!drive) return MFI_STAT_DEVICE_NOT_FOUND;
-    if (drive->interface != MR_PD_INTERFACE_PCIE) return MFI_STAT_INVALID_PARAMETER;
+    const Drive* drive = FindNvmeTarget(x, head.targetId);
+    if (!drive) {
+        return FindDrive(x.controller, head.targetId) ? MFI_STAT_INVALID_PARAMETER
+                                                      : MFI_STAT_DEVICE_NOT_FOUND;
+    }
 
     const auto answer = AnswerNvme(*drive, Received<NVME_COMMAND>(head.encapsulatedNVMeCmd));
     if (!answer) return MFI_STAT_SCSI_DONE_WITH_ERROR;

@@ -2,6 +2,7 @@
 
 #include "standin/controllers/model/find.h"
 #include "standin/controllers/model/text.h"
+#include "standin/host/clock.h"
 
 namespace standin {
 namespace {
@@ -75,6 +76,7 @@ u32 ControllerTime(const Controller& controller, s64 hostTime) {
 u32 LogEvent(Controller& controller, MR_EVT_DETAIL event) {
     EventLog& log = controller.log;
     event.seqNum = ++log.info.newestSeqNum;
+    event.timeStamp = ControllerTime(controller, WallTime());
     log.events.push_back(event);
     if (log.capacity && log.events.size() > *log.capacity) {
         log.events.erase(log.events.begin(), log.events.end() - *log.capacity);

@@ -147,8 +147,8 @@ Paths PathsOf(const Controller& controller, const Drive& drive);
 // Seconds since the start of the year 2000, when the host's clock reads `hostTime`.
 u32 ControllerTime(const Controller& controller, s64 hostTime);
 
-// Gives the event the next sequence number, and returns it. The simulator delivers whatever was
-// logged once the request or the change is complete.
+// Gives the event the next sequence number and the controller's time, and returns the number. The
+// simulator delivers whatever was logged once the request or the change is complete.
 u32 LogEvent(Controller& controller, MR_EVT_DETAIL event);
 MR_EVT_DETAIL MakeEvent(u32 code, u16 locale, s8 eventClass, const std::string& description);
 bool PassesFilter(const MR_EVT_DETAIL& event, MR_EVT_CLASS_LOCALE filter);
