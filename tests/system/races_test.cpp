@@ -296,7 +296,7 @@ constexpr u32 kFirstDelay = 30;  // minutes
 constexpr u32 kDelaysPerSender = 15;
 
 // A spin-down switch and delay that differ from the write before, so that each write names changes.
-Set SpinDown(u32 property, u32 sender, u32 round) {
+Set SpinDown(PropertyId property, u32 sender, u32 round) {
     return Set{{property, (sender + round) % 2 ? kSwitchedOn : kSwitchedOff},
                {SSPROP_SPINDOWN_DELAY_U32, kFirstDelay + kDelaysPerSender * sender + round}};
 }
@@ -306,8 +306,8 @@ Set SpinDown(u32 property, u32 sender, u32 round) {
 struct Overlap {
     const char* name;
     mokcmds command;
-    u32 spinDown;  // the switch that the command turns
-    u32 alert;     // the event thread's, which carries the value
+    PropertyId spinDown;  // the switch that the command turns
+    u32 alert;            // the event thread's, which carries the value
     u32 refusal = 0;
 };
 
