@@ -49,13 +49,25 @@ class Requests : public InternalsTest {
     sasmok::Reply<MR_LD_ALLOWED_OPS_LIST_EXT> operations;
 };
 
-TEST_F(Requests, TheTopByteOfTheIdPicksTheLibrary) {
+// Each library lists controller 2 under each top byte that it answers for.
+TEST_F(Requests, TheTopByteOfTheIdPicksTheLibraryAndAnIdThatNoneListedReachesNone) {
     using enum Library;
     const Library byTopByte[] = {Storelib,    StorelibIr, StorelibIr2, StorelibIr,
                                  StorelibIr3, StorelibIt, StorelibIr};
+    Machine machine;
     for (u32 top = 0; top < std::size(byTopByte); ++top) {
+        Controller controller(byTopByte[top]);
+        controller.id = top << 24 | 2;
+        machine.controllers.push_back(controller);
+    }
+    Initialize(machine);
+    rig.Forget();
+    for (u32 top = 0; top < std::size(byTopByte); ++top) {
+        SCOPED_TRACE(top);
         sasmok::ClearEventLog(top << 24 | 2);
         EXPECT_THAT(TakeRequests(), ElementsAre(Field(&RecordedRequest::library, byTopByte[top])));
+        EXPECT_EQ(sasmok::ClearEventLog(top << 24 | 3), 2183u);
+        EXPECT_THAT(TakeRequests(), IsEmpty());
     }
 }
 

@@ -47,9 +47,10 @@ bool NeedsReplyBuffer(SL_COMMAND command) {
 u32 Route(SL_LIB_CMD_PARAM_T* command) {
     const Library library = LibraryOf(command->ctrlId);
     DebugPrint("SASMOK:Callstorelib: using controller 0x%08x", command->ctrlId);
+    // Answered as a library answers for a controller that it does not have.
     if (!IsListedController(command->ctrlId)) {
         DebugPrint("SASMOK:Callstorelib: no library listed controller 0x%08x", command->ctrlId);
-        return SS_STATUS_ERROR;
+        return SL_ERR_INVALID_CTRL;
     }
     DebugPrint("SASMOK:Callstorelib: calling %s...",
                library == Library::StorelibIr ? "storelibIR" : NamesOf(library).name);
