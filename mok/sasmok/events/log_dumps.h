@@ -28,6 +28,9 @@ struct _ZARN_EMM_PAGE_80 {
 };
 using ZARN_EMM_PAGE_80 = _ZARN_EMM_PAGE_80;
 ASSERT_SIZE(ZARN_EMM_PAGE_80, 1068);
+ASSERT_OFFSET(ZARN_EMM_PAGE_80, Controllerid, 0);
+ASSERT_OFFSET(ZARN_EMM_PAGE_80, EMMID, 4);
+ASSERT_OFFSET(ZARN_EMM_PAGE_80, Deviceid, 8);
 ASSERT_OFFSET(ZARN_EMM_PAGE_80, page80, 12);
 
 // The two work items, which the scheduler runs every LOG_DUMP_INTERVAL. Each ends for good when
