@@ -69,4 +69,12 @@ u32 WalkReading::ReadControllerInfo() {
     return *info_.status;
 }
 
+u32 WalkReading::ReadControllerProperties() {
+    if (!properties_.status) {
+        properties_.status = Request(cid_, SL_GET_CTRL_PROPERTIES).Read(&properties_.record);
+        if (*properties_.status != SS_STATUS_SUCCESS) properties_.record = {};
+    }
+    return *properties_.status;
+}
+
 }  // namespace sasmok

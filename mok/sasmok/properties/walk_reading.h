@@ -1,5 +1,5 @@
 // What one walk of a controller reads once for all the readers that it calls: the controller's
-// reconstructions, its configuration and its information record. Without it, each disk of a large
+// reconstructions, its configuration, its information record and its properties. Without it, each disk of a large
 // controller asks every virtual disk again whether it is being reconstructed.
 //
 // The walk that makes a reading owns it and hands it down to the readers, on its own thread; it
@@ -47,6 +47,10 @@ class WalkReading {
     u32 ReadControllerInfo();
     const MR_CTRL_INFO& ControllerInfo() const { return info_.record; }
 
+    // The same for the controller's properties.
+    u32 ReadControllerProperties();
+    const MR_CTRL_PROP& ControllerProperties() const { return properties_.record; }
+
   private:
     struct Drive {
         std::optional<std::optional<MR_RECON>> reconstruction;
@@ -65,6 +69,10 @@ class WalkReading {
         std::optional<u32> status;
         MR_CTRL_INFO record{};
     } info_;
+    struct {
+        std::optional<u32> status;
+        MR_CTRL_PROP record{};
+    } properties_;
 };
 
 }  // namespace sasmok
