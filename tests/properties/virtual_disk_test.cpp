@@ -255,8 +255,8 @@ TEST_F(VirtualDisks, AWalkReadsTheControllersPropertiesAfresh) {
     Boot(Server(ControllerWith(R"({"count": 4})", R"({"level": "RAID1", "drives": 2},
         {"level": "RAID1", "drives": 2})")));
     const auto copyback = [&](u32 targetId) {
-        return (rig.VirtualDisk(0, targetId).U32(SSPROP_METHOD_MASK_U32).value_or(0) &
-                0x1000000) != 0;
+        return (rig.VirtualDisk(0, targetId).U32(SSPROP_METHOD_MASK_U32).value_or(0) & 0x1000000) !=
+               0;
     };
     EXPECT_TRUE(copyback(0) && copyback(1));
 

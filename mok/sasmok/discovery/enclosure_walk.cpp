@@ -41,7 +41,8 @@ OwnedSet Describe(const DeviceWalk& walk, const ListedDevice& device,
 
 // The type to go by: an enclosure that does not answer is treated as an external one.
 u32 Classify(SDOConfig* enclosure, WalkReading& reading) {
-    if (GetEnclosureType(enclosure, reading) == 0) return U32OrZero(enclosure, SSPROP_ENCLOSURE_TYPE_U32);
+    if (GetEnclosureType(enclosure, reading) == 0)
+        return U32OrZero(enclosure, SSPROP_ENCLOSURE_TYPE_U32);
     PutMask64(enclosure, SSPROP_STATE_U64, 0);
     PutU32(enclosure, SSPROP_STATUS_U32, SS_HEALTH_CRITICAL);
     if (ReportsAlertsOnStart()) {
@@ -150,7 +151,8 @@ bool IsSled(const SDOConfig* enclosure) {
 u32 PublishEnclosures(DeviceWalk& walk) {
     if (walk.devices.empty()) return SS_STATUS_SUCCESS;
     ENCLOSURE_MAPPING mapping;
-    if (const u32 status = GetEnclosureIDs(walk.cid, walk.devices, &mapping, *walk.reading)) return status;
+    if (const u32 status = GetEnclosureIDs(walk.cid, walk.devices, &mapping, *walk.reading))
+        return status;
     const SettledEnclosures settled(walk, CablingIsNew());
     for (const ListedDevice& device : walk.devices) {
         if (!IsEnclosureEntry(device.address) || !HasRoomForEnclosure(walk)) continue;

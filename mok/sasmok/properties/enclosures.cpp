@@ -91,8 +91,9 @@ u32 TypeFromProductId(SDOConfig* enclosure, std::string_view productId) {
 u32 ClassifyByProductId(SDOConfig* enclosure, WalkReading& walk, u16 deviceId) {
     const u32 status = walk.ReadEnclosureConfig(deviceId);
     const u32 type =
-        status == 0 ? TypeFromProductId(enclosure, FixedText(walk.EnclosureConfig(deviceId).productId))
-                    : ENCLOSURE_TYPE_BACKPLANE;
+        status == 0
+            ? TypeFromProductId(enclosure, FixedText(walk.EnclosureConfig(deviceId).productId))
+            : ENCLOSURE_TYPE_BACKPLANE;
     PutU32(enclosure, SSPROP_ENCLOSURE_TYPE_U32, type);
     return type == ENCLOSURE_TYPE_UNIDENTIFIED ? SS_STATUS_ERROR : status;
 }
@@ -108,7 +109,8 @@ bool HasEnclosureWithId(const SDOConfig* controller, u32 id) {
 
 u32 ReadExtendedEnclosureList(u32 cid, Reply<MR_ENCL_LIST_EXT>* list) {
     u32 status = ReadExtendedList(cid, kSmallestExtendedList, list);
-    if (status == 0 && (*list)->count != 0) status = ReadExtendedList(cid, (*list)->totalSize, list);
+    if (status == 0 && (*list)->count != 0)
+        status = ReadExtendedList(cid, (*list)->totalSize, list);
     return status;
 }
 
