@@ -22,6 +22,32 @@ class EnclosureWalk : public WalkTest {
     }
 };
 
+// The walk reads each enclosure's description once, for both the rules that place it on its
+// connector and its kind, and the cabling and connectors once for all of them.
+TEST_F(EnclosureWalk, EachEnclosureOfAWalkIsKnownByItsOwnDescription) {
+    Boot(One(R"("model": "0x1F41", "enclosures": [
+        {"productId": "SHELF-A12", "drives": [{}]}, {"productId": "BAY-8", "drives": [{}]},
+        {"productId": "SHELF-C60", "connector": 1, "drives": [{}]}])"));
+    const struct {
+        u32 channel, id;
+        u16 deviceId;
+        std::string productId;
+        u32 type;
+    } rows[] = {{0, 1, 32, "SHELF-A12", 7}, {0, 2, 33, "", 1}, {1, 3, 34, "SHELF-C60", 7}};
+    for (const auto& row : rows) {
+        const Set enclosure = rig.Enclosure(0, row.channel, row.id);
+        EXPECT_EQ(enclosure.U32(SSPROP_DEVICEID_U32), row.deviceId) << row.deviceId;
+        EXPECT_EQ(enclosure.U32(SSPROP_ENCLOSURE_TYPE_U32), row.type) << row.deviceId;
+        EXPECT_EQ(enclosure.String(SSPROP_PRODUCT_ID_STRING).value_or(""), row.productId)
+            << row.deviceId;
+        EXPECT_THAT(rig.Requests(RequestMatch(SL_GET_ENCL_CONFIG).OnTarget(row.deviceId)),
+                    SizeIs(1));
+    }
+    EXPECT_THAT(rig.Requests(SL_GET_TOPOLOGY_INFO), SizeIs(1));
+    EXPECT_THAT(rig.Requests(MR_DCMD_SAS_CONFIG_GET_CONNECTORS), SizeIs(testing::Le(2)));
+    EXPECT_EQ(Enclosures(), (Lines{"0:1 #32", "0:2 #33", "1:3 #34"}));
+}
+
 TEST_F(EnclosureWalk, AnEnclosureIsPublishedForTheHostsProvider) {
     Boot(Plain(R"("enclosures": [{"productId": "SHELF-A12", "index": 4, "connector": 1}])"));
     EXPECT_EQ(rig.Enclosure(0, 1, 0),

@@ -223,6 +223,58 @@ TEST_F(VirtualDisks, ADiskCostsOneReadOfTheSpannedDriveThatItHolds) {
     EXPECT_EQ(driveReads(6), driveReads(1));
 }
 
+// The virtual disks of one walk share its reading of the controller, but each is judged by its own
+// members: SAS disks, SATA SSDs of large sectors, and a disk outside any enclosure.
+TEST_F(VirtualDisks, EachDriveOfAWalkIsMadeOfItsOwnMembers) {
+    Boot(Server(R"({"enclosures": [{"drives": [{"count": 2},
+            {"count": 2, "interface": "sata", "media": "ssd", "blockSize": 4096}]}],
+        "drives": [{"deviceId": 40}],
+        "virtualDisks": [{"level": "RAID1", "members": [0, 1], "targetId": 0},
+                         {"level": "RAID1", "members": [2, 3], "targetId": 1},
+                         {"level": "RAID0", "members": [40], "targetId": 2}]})"));
+    const struct {
+        u32 targetId, protocol, media, sector;
+        bool canBlink;
+    } rows[] = {{0, 8, 1, 512, true}, {1, 7, 2, 4096, true}, {2, 8, 1, 512, false}};
+    for (const auto& row : rows) {
+        const Set drive = rig.VirtualDisk(0, row.targetId);
+        EXPECT_THAT(drive, HasProperties({{SSPROP_BUS_PROTOCOL_U32, row.protocol},
+                                          {SSPROP_MEDIA_TYPE_U32, row.media},
+                                          {SSPROP_SECTOR_SIZE_U32, row.sector}}))
+            << "drive " << row.targetId;
+        const u32 blink = drive.U32(SSPROP_METHOD_MASK_U32).value_or(0) & 0x300;
+        EXPECT_EQ(blink != 0, row.canBlink) << "drive " << row.targetId;
+        EXPECT_THAT(rig.Requests(RequestMatch(SL_GET_PD_IN_LD).OnTarget(row.targetId)), SizeIs(1));
+    }
+    EXPECT_THAT(rig.Requests(SL_GET_CTRL_PROPERTIES), SizeIs(1));
+}
+
+// The controller's properties are read once a walk: a failed read fails for every virtual disk of
+// that walk, and the next walk reads them afresh.
+TEST_F(VirtualDisks, AWalkReadsTheControllersPropertiesAfresh) {
+    Boot(Server(ControllerWith(R"({"count": 4})", R"({"level": "RAID1", "drives": 2},
+        {"level": "RAID1", "drives": 2})")));
+    const auto copyback = [&](u32 targetId) {
+        return (rig.VirtualDisk(0, targetId).U32(SSPROP_METHOD_MASK_U32).value_or(0) & 0x1000000) !=
+               0;
+    };
+    EXPECT_TRUE(copyback(0) && copyback(1));
+
+    Refuse(SL_GET_CTRL_PROPERTIES, 3, 1);
+    rig.Forget();
+    rig.Discover();
+    EXPECT_FALSE(copyback(0) || copyback(1));
+    EXPECT_THAT(rig.LogLines("failed to get the controller properties, rc=3"), SizeIs(2));
+    EXPECT_THAT(rig.Requests(SL_GET_CTRL_PROPERTIES), SizeIs(1));
+
+    rig.Discover();
+    EXPECT_TRUE(copyback(0) && copyback(1));
+    rig.controller(0).Change(
+        [](Controller& controller) { controller.info.properties.copyBackDisabled = 1; });
+    rig.Discover();
+    EXPECT_FALSE(copyback(0) || copyback(1));
+}
+
 TEST_F(VirtualDisks, MirrorSetsRunOnAcrossSpansOnlyOnNewerControllers) {
     const auto controller = [](const std::string& model) {
         return ControllerWith(R"({"count": 9})", R"({"level": "RAID10", "drives": 8, "spans": 2})",

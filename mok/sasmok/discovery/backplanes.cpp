@@ -17,7 +17,7 @@ bool IsEnclosedDevice(const MR_PD_ADDRESS& address) {
 u8 PhysInUse(const DeviceWalk& walk) {
     u8 phys = 0;
     for (const auto& [address, info] : walk.devices) {
-        if (info && IsEnclosedDevice(address)) phys |= PortBitmapOf(walk.cid, *info);
+        if (info && IsEnclosedDevice(address)) phys |= PortBitmapOf(walk.cid, *info, *walk.reading);
     }
     return phys;
 }

@@ -130,7 +130,7 @@ u32 WalkAll(u32 cid, WalkReading& reading) {
 
 OwnedSet StoredEnclosureOf(const DeviceWalk& walk, MR_EVT_ARG_PD pd, const MR_PD_INFO& info) {
     u32 port = NO_PORT;
-    GetConnectedPortForAdisk(walk.cid, pd.deviceId, &info, &port, nullptr);
+    GetConnectedPortForAdisk(walk.cid, pd.deviceId, &info, &port, nullptr, *walk.reading);
     OwnedSet enclosure;
     if (port < MAX_CONNECTORS) {
         GetEnclosureObjectByIdAndPort(&enclosure, walk.cid, pd.enclIndex, walk.PrimaryOf(port));

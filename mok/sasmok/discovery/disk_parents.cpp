@@ -46,7 +46,8 @@ void IdentifyBy(const DeviceWalk& walk, SDOConfig* enclosure, const ListedDevice
 u32 ConnectorOf(const DeviceWalk& walk, const ListedDevice& device) {
     u32 port = NO_PORT;
     const MR_PD_INFO* info = device.info ? &*device.info : nullptr;
-    GetConnectedPortForAdisk(walk.cid, device.address.deviceId, info, &port, nullptr);
+    GetConnectedPortForAdisk(walk.cid, device.address.deviceId, info, &port, nullptr,
+                             *walk.reading);
     return port;
 }
 

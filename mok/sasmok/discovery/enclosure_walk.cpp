@@ -40,8 +40,9 @@ OwnedSet Describe(const DeviceWalk& walk, const ListedDevice& device,
 }
 
 // The type to go by: an enclosure that does not answer is treated as an external one.
-u32 Classify(SDOConfig* enclosure) {
-    if (GetEnclosureType(enclosure) == 0) return U32OrZero(enclosure, SSPROP_ENCLOSURE_TYPE_U32);
+u32 Classify(SDOConfig* enclosure, WalkReading& reading) {
+    if (GetEnclosureType(enclosure, reading) == 0)
+        return U32OrZero(enclosure, SSPROP_ENCLOSURE_TYPE_U32);
     PutMask64(enclosure, SSPROP_STATE_U64, 0);
     PutU32(enclosure, SSPROP_STATUS_U32, SS_HEALTH_CRITICAL);
     if (ReportsAlertsOnStart()) {
@@ -95,7 +96,7 @@ void Publish(DeviceWalk& walk, const ListedDevice& device, const ENCLOSURE_MAPPI
              const SettledEnclosures& settled) {
     OwnedSet enclosure = Describe(walk, device, mapping, settled);
     if (!enclosure) return;
-    const u32 type = Classify(enclosure.get());
+    const u32 type = Classify(enclosure.get(), *walk.reading);
     if (type != ENCLOSURE_TYPE_SLED && settled.AnotherHasPlaceOf(enclosure.get())) {
         DebugPrint("SASMOK:pdDiscoverAll: the place of enclosure %u is taken",
                    device.address.deviceId);
@@ -150,7 +151,8 @@ bool IsSled(const SDOConfig* enclosure) {
 u32 PublishEnclosures(DeviceWalk& walk) {
     if (walk.devices.empty()) return SS_STATUS_SUCCESS;
     ENCLOSURE_MAPPING mapping;
-    if (const u32 status = GetEnclosureIDs(walk.cid, walk.devices, &mapping)) return status;
+    if (const u32 status = GetEnclosureIDs(walk.cid, walk.devices, &mapping, *walk.reading))
+        return status;
     const SettledEnclosures settled(walk, CablingIsNew());
     for (const ListedDevice& device : walk.devices) {
         if (!IsEnclosureEntry(device.address) || !HasRoomForEnclosure(walk)) continue;

@@ -104,7 +104,7 @@ u32 WalkChildren(const SDOConfig* controller, WalkReading& reading) {
     const u32 cid = reading.cid();
     if (AttributesOf(controller) & ATTRIB_CTRL_BATTERY) PublishBattery(controller);
     if (const u32 status = connectorDiscoverAll(cid)) return status;
-    if (const u32 status = vdDiscoverAll(cid)) return status;
+    if (const u32 status = vdDiscoverAll(cid, reading)) return status;
     const u32 status = pdDiscoverAll(cid, reading);
     ReportNewForeignConfiguration(controller);
     return status;

@@ -21,6 +21,7 @@ namespace {
 struct Walk {
     u32 cid = 0;
     u32 globalNumber = 0;
+    WalkReading* reading = nullptr;  // of the controller's walk; never NULL
     OwnedSet controller;
     SL_DRIVE_DISTRIBUTION_T passThroughNames{};
     SL_DRIVE_DISTRIBUTION_T driveNames{};
@@ -77,8 +78,8 @@ OwnedSet NewVirtualDisk(const Walk& walk, u32 targetId) {
 }
 
 u32 ReadVirtualDisk(const char* function, const Walk& walk, SDOConfig* drive, u32 targetId) {
-    const u32 status =
-        GetVdiskProps(drive, AllowedOpsOf(walk, targetId), &walk.driveNames, walk.extended);
+    const u32 status = GetVdiskProps(drive, AllowedOpsOf(walk, targetId), &walk.driveNames,
+                                     walk.extended, *walk.reading);
     if (status != SS_STATUS_SUCCESS) {
         DebugPrint("SASMOK:%s: GetVdiskProps, ProcessLibCommand returns %u", function, status);
     }
@@ -193,8 +194,14 @@ u32 DiscoverAllListed(Walk& walk) {
 }  // namespace
 
 u32 vdDiscoverAll(u32 cid) {
+    WalkReading reading(cid);
+    return vdDiscoverAll(cid, reading);
+}
+
+u32 vdDiscoverAll(u32 cid, WalkReading& reading) {
+    if (reading.cid() != cid) return vdDiscoverAll(cid);
     const std::lock_guard lock(cache->discoveryMutex);
-    Walk walk;
+    Walk walk{.reading = &reading};
     if (const u32 status = LookUpController(walk, cid)) return status;
     if (!MODELS_WITHOUT_VD_DISCOVERY.Contains(ModelOf(walk.controller.get()))) {
         if (const u32 status = DiscoverAllListed(walk)) return status;
@@ -206,7 +213,8 @@ u32 vdDiscoverAll(u32 cid) {
 
 u32 vdDiscoverSingle(u32 cid, u32 vdId) {
     const std::lock_guard lock(cache->discoveryMutex);
-    Walk walk;
+    WalkReading reading(cid);
+    Walk walk{.reading = &reading};
     if (const u32 status = LookUpController(walk, cid)) return status;
     if (const u32 status = ReadNameMaps(walk)) return status;
     if (!ReadAllowedOps(walk)) return SS_STATUS_FAILED;

@@ -3,12 +3,16 @@
 #pragma once
 
 #include "platform/host/property_set.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 
 // All of them, except those that cannot be read; then evaluates the protection policy. Fails when
 // the controller or one of its lists cannot be read.
 u32 vdDiscoverAll(u32 cid);
+
+// The same as a step of a walk of the controller, whose readers share `reading`.
+u32 vdDiscoverAll(u32 cid, WalkReading& reading);
 
 // One, by its target id. It is published even when it cannot be read.
 u32 vdDiscoverSingle(u32 cid, u32 vdId);

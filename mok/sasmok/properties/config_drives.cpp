@@ -63,22 +63,23 @@ u32 MediaWith(u32 media, u32 cid, u16 deviceId, const MR_PD_INFO& disk) {
     }
 }
 
-void AddMember(MemberKinds& kinds, u32 cid, std::span<const u16> members, u32 slot) {
-    const u16 deviceId = members[slot];
-    MR_PD_INFO disk;
-    if (deviceId == MR_PD_INVALID || GetPDInfo(deviceId, cid, &disk) != SS_STATUS_SUCCESS) return;
-    if (disk.fwState == MR_PD_STATE_FAILED) {
+void AddMember(MemberKinds& kinds, DriveMembers& members, u32 slot) {
+    const u16 deviceId = members.List()[slot];
+    if (deviceId == MR_PD_INVALID) return;
+    const std::optional<MR_PD_INFO>& disk = members.Disk(slot);
+    if (!disk) return;
+    if (disk->fwState == MR_PD_STATE_FAILED) {
         DebugPrint("SASMOK:GetVirtualDiskProtocol: PD state at index %d of %d is %d",
-                   static_cast<int>(slot), static_cast<int>(members.size()), disk.fwState);
+                   static_cast<int>(slot), static_cast<int>(members.List().size()), disk->fwState);
         return;
     }
-    kinds.protocol |= BusProtocolOf(disk);
+    kinds.protocol |= BusProtocolOf(*disk);
     DebugPrint("SASMOK:GetVirtualDiskProtocol: pdinfo.mediaType type for arraydisk %u is %u", slot,
-               disk.mediaType);
-    kinds.media = MediaWith(kinds.media, cid, deviceId, disk);
+               disk->mediaType);
+    kinds.media = MediaWith(kinds.media, members.cid(), deviceId, *disk);
     DebugPrint("SASMOK:GetVirtualDiskProtocol: disk media type for arraydisk %u is %u", slot,
                kinds.media);
-    kinds.sector = SectorSizeOf(disk);
+    kinds.sector = SectorSizeOf(*disk);
     DebugPrint("SASMOK:GetVirtualDiskProtocol: disk sector size for arraydisk %u is %u", slot,
                kinds.sector);
 }
@@ -88,16 +89,41 @@ bool IsFullyMixed(const MemberKinds& kinds) {
            kinds.media == (SS_MEDIA_HDD | SS_MEDIA_SSD);
 }
 
-MemberKinds KindsFromMembers(const SDOConfig* virtualdisk) {
+MemberKinds KindsFromMembers(DriveMembers& members) {
     MemberKinds kinds;
-    const std::optional<u32> cid = FindU32(virtualdisk, SSPROP_CONTROLLERNUM_U32);
-    const std::optional<u8> targetId = TargetIdOf(virtualdisk);
-    SL_PD_IN_LD_T list;
-    if (!cid || !targetId || GetPDsInLD(*cid, *targetId, &list) != SS_STATUS_SUCCESS) return kinds;
-    const std::span<const u16> members = Members(list);
-    for (u32 slot = 0; slot < members.size() && !IsFullyMixed(kinds); ++slot) {
-        AddMember(kinds, *cid, members, slot);
+    if (members.ReadList() != SS_STATUS_SUCCESS) return kinds;
+    for (u32 slot = 0; slot < members.List().size() && !IsFullyMixed(kinds); ++slot) {
+        AddMember(kinds, members, slot);
     }
+    return kinds;
+}
+
+// What the set or the store already says. Logs it.
+std::optional<MemberKinds> PublishedKindsOf(const SDOConfig* virtualdisk) {
+    LOG_DETAIL("GetVirtualDiskProtocol: entry, vd follows...");
+    DumpSet(virtualdisk);
+    if (const std::optional<MemberKinds> own = PublishedKinds(virtualdisk)) {
+        DebugPrint("SASMOK:GetVirtualDiskProtocol: protocol=%u already set in sdo", own->protocol);
+        DebugPrint("SASMOK:GetVirtualDiskProtocol: exit, media=%u already set in sdo", own->media);
+        DebugPrint("SASMOK:GetVirtualDiskProtocol: exit, sector size=%u already set in sdo",
+                   own->sector);
+        return own;
+    }
+    if (const std::optional<MemberKinds> stored = PublishedKinds(Retrieve(virtualdisk).get())) {
+        DebugPrint(
+            "SASMOK:GetVirtualDiskProtocol: exit, protocol=%u media=%u sector size=%u already set "
+            "in dm cache",
+            stored->protocol, stored->media, stored->sector);
+        return stored;
+    }
+    return std::nullopt;
+}
+
+MemberKinds LogKindsOfMembers(MemberKinds kinds) {
+    DebugPrint(
+        "SASMOK:GetVirtualDiskProtocol: exit, pd of this vd reports a protocol of %u, media of %u "
+        "and sector size of %u",
+        kinds.protocol, kinds.media, kinds.sector);
     return kinds;
 }
 
@@ -123,29 +149,43 @@ MemberKinds KindsWithSectorOf(const SDOConfig* disk) {
     return kinds;
 }
 
+u32 DriveMembers::ReadList() {
+    if (!listStatus_) {
+        listStatus_ = GetPDsInLD(cid_, targetId_, &list_);
+        if (*listStatus_ != SS_STATUS_SUCCESS) list_ = {};
+        disks_.resize(List().size());
+    }
+    return *listStatus_;
+}
+
+std::span<const u16> DriveMembers::List() const { return Members(list_); }
+
+const std::optional<MR_PD_INFO>& DriveMembers::Disk(size_t slot) {
+    std::optional<std::optional<MR_PD_INFO>>& disk = disks_.at(slot);
+    if (!disk) {
+        MR_PD_INFO info;
+        const bool read = GetPDInfo(List()[slot], cid_, &info) == SS_STATUS_SUCCESS;
+        disk = read ? std::optional(info) : std::nullopt;
+    }
+    return *disk;
+}
+
 MemberKinds GetVirtualDiskProtocol(const SDOConfig* virtualdisk) {
-    LOG_DETAIL("GetVirtualDiskProtocol: entry, vd follows...");
-    DumpSet(virtualdisk);
-    if (const std::optional<MemberKinds> own = PublishedKinds(virtualdisk)) {
-        DebugPrint("SASMOK:GetVirtualDiskProtocol: protocol=%u already set in sdo", own->protocol);
-        DebugPrint("SASMOK:GetVirtualDiskProtocol: exit, media=%u already set in sdo", own->media);
-        DebugPrint("SASMOK:GetVirtualDiskProtocol: exit, sector size=%u already set in sdo",
-                   own->sector);
-        return *own;
+    if (const std::optional<MemberKinds> published = PublishedKindsOf(virtualdisk)) {
+        return *published;
     }
-    if (const std::optional<MemberKinds> stored = PublishedKinds(Retrieve(virtualdisk).get())) {
-        DebugPrint(
-            "SASMOK:GetVirtualDiskProtocol: exit, protocol=%u media=%u sector size=%u already set "
-            "in dm cache",
-            stored->protocol, stored->media, stored->sector);
-        return *stored;
+    const std::optional<u32> cid = FindU32(virtualdisk, SSPROP_CONTROLLERNUM_U32);
+    const std::optional<u8> targetId = TargetIdOf(virtualdisk);
+    if (!cid || !targetId) return LogKindsOfMembers({});
+    DriveMembers members(*cid, *targetId);
+    return LogKindsOfMembers(KindsFromMembers(members));
+}
+
+MemberKinds GetVirtualDiskProtocol(const SDOConfig* virtualdisk, DriveMembers& members) {
+    if (const std::optional<MemberKinds> published = PublishedKindsOf(virtualdisk)) {
+        return *published;
     }
-    const MemberKinds kinds = KindsFromMembers(virtualdisk);
-    DebugPrint(
-        "SASMOK:GetVirtualDiskProtocol: exit, pd of this vd reports a protocol of %u, media of %u "
-        "and sector size of %u",
-        kinds.protocol, kinds.media, kinds.sector);
-    return kinds;
+    return LogKindsOfMembers(KindsFromMembers(members));
 }
 
 void getPIPropertyValueForAllVd(u32 cid, const Reply<MR_LD_LIST>& ldlist,

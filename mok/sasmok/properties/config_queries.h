@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/host/property_set.h"
 #include "platform/storelib/configuration.h"
@@ -75,8 +76,35 @@ MemberKinds KindsOf(const SDOConfig* disk);
 // The same, but a disk that names no sector size has small sectors.
 MemberKinds KindsWithSectorOf(const SDOConfig* disk);
 
+// The members of one logical drive and their records, each read when first asked and then kept:
+// the reader of a virtual disk looks at its members more than once.
+class DriveMembers {
+  public:
+    DriveMembers(u32 cid, u8 targetId) : cid_(cid), targetId_(targetId) {}
+
+    u32 cid() const { return cid_; }
+
+    // The status of the member list, which is read on the first call.
+    u32 ReadList();
+    // Empty until the list has been read, and after a failure.
+    std::span<const u16> List() const;
+
+    // The record of the member at `slot` of the list; none when it cannot be read.
+    const std::optional<MR_PD_INFO>& Disk(size_t slot);
+
+  private:
+    u32 cid_;
+    u8 targetId_;
+    std::optional<u32> listStatus_;
+    SL_PD_IN_LD_T list_{};
+    std::vector<std::optional<std::optional<MR_PD_INFO>>> disks_;  // one for each slot
+};
+
 // From the set, else from its stored copy, else from the members themselves.
 MemberKinds GetVirtualDiskProtocol(const SDOConfig* virtualdisk);
+
+// The same, asking `members` for the members, which are of the drive that the set names.
+MemberKinds GetVirtualDiskProtocol(const SDOConfig* virtualdisk, DriveMembers& members);
 
 // One flag for each entry of the list: 1 with protection information, else 0. The flag of a drive
 // that cannot be read stays as it was.

@@ -8,6 +8,7 @@
 #include "sasmok/core/text.h"
 #include "sasmok/models/families.h"
 #include "sasmok/models/properties.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
@@ -66,6 +67,13 @@ u32 GetSASConnectorDetails(u32 cid, MR_SAS_CONNECTORS* list) {
     return LogExit("GetSASConnectorDetails", status);
 }
 
+u32 GetSASConnectorDetails(u32 cid, MR_SAS_CONNECTORS* list, WalkReading& walk) {
+    if (cid != walk.cid()) return GetSASConnectorDetails(cid, list);
+    const u32 status = walk.ReadConnectors();
+    *list = walk.Connectors();
+    return status;
+}
+
 u32 getPortCount(u32 cid, u32* count) {
     MR_SAS_CONNECTORS list;
     const u32 status = GetSASConnectorDetails(cid, &list);
@@ -86,8 +94,13 @@ std::optional<u32> GetNumberFromConnectorName(const MR_SAS_CONNECTORS& list, u8 
 }
 
 std::optional<u32> ReadConnectorNumber(u32 cid, u8 index) {
+    WalkReading walk(cid);
+    return ReadConnectorNumber(cid, index, walk);
+}
+
+std::optional<u32> ReadConnectorNumber(u32 cid, u8 index, WalkReading& walk) {
     MR_SAS_CONNECTORS list;
-    if (GetSASConnectorDetails(cid, &list) != 0) return std::nullopt;
+    if (GetSASConnectorDetails(cid, &list, walk) != 0) return std::nullopt;
     return GetNumberFromConnectorName(list, index);
 }
 

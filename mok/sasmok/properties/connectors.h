@@ -12,6 +12,8 @@
 
 namespace sasmok {
 
+class WalkReading;
+
 // Devices are published only on connectors below this number.
 inline constexpr u32 MAX_CONNECTORS = 4;
 
@@ -28,6 +30,9 @@ inline constexpr u8 PHYS_OF_PORT_1 = 0xF0;
 // The library's status. After a failure the list is all zeros.
 u32 GetSASConnectorDetails(u32 cid, MR_SAS_CONNECTORS* list);
 
+// The same within a walk of the controller, which reads the list once for all its questions.
+u32 GetSASConnectorDetails(u32 cid, MR_SAS_CONNECTORS* list, WalkReading& walk);
+
 // The library's status; `count` is written only on success.
 u32 getPortCount(u32 cid, u32* count);
 
@@ -40,6 +45,7 @@ std::optional<u32> GetNumberFromConnectorName(const MR_SAS_CONNECTORS& list, u8 
 
 // Reads the list for that one number; none also when it cannot be read.
 std::optional<u32> ReadConnectorNumber(u32 cid, u8 index);
+std::optional<u32> ReadConnectorNumber(u32 cid, u8 index, WalkReading& walk);
 
 // 0 for yes: a phy of the controller reaches an expander. SS_STATUS_FAILED for no or unknown.
 u32 IsExpanderAttachedBP(u32 cid);
@@ -62,8 +68,14 @@ std::optional<u16> StoredEnclosureIndex(u32 cid, u16 deviceId);
 // NO_PORT; without one the stored disk is asked, and SS_STATUS_NOT_FOUND leaves port 0.
 u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD);
 
+// The same within a walk of the controller, which reads its connectors, its cabling and each
+// enclosure's description once for all the devices that it places.
+u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD,
+                             WalkReading& walk);
+
 // The device's port bitmap, put in the form in which each half stands for one connector.
 u8 PortBitmapOf(u32 cid, const MR_PD_INFO& pd);
+u8 PortBitmapOf(u32 cid, const MR_PD_INFO& pd, WalkReading& walk);
 
 // ---- Multipath
 

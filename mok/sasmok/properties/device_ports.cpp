@@ -9,6 +9,7 @@
 #include "sasmok/models/families.h"
 #include "sasmok/models/properties.h"
 #include "sasmok/properties/connectors.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
@@ -62,10 +63,10 @@ u32 PortFromConnectorNames(const MR_SAS_CONNECTORS& list, const MR_PD_INFO& pd) 
 }
 
 // This adapter has more connectors than a port bitmap can tell apart.
-u32 PortOnWideAdapter(u32 cid, const MR_PD_INFO& pd) {
+u32 PortOnWideAdapter(u32 cid, const MR_PD_INFO& pd, WalkReading& walk) {
     if (!IsPublishedType(pd.scsiDevType)) return NO_PORT;
     MR_SAS_CONNECTORS list;
-    GetSASConnectorDetails(cid, &list);
+    GetSASConnectorDetails(cid, &list, walk);
     const u32 port = PortFromConnectorNames(list, pd);
     if (port == NO_PORT) DebugPrint("SASMOK:GetConnectedPortForAdisk: no valid connector index");
     DebugPrint(
@@ -75,11 +76,11 @@ u32 PortOnWideAdapter(u32 cid, const MR_PD_INFO& pd) {
     return port;
 }
 
-u32 PortOfDevice(u32 cid, const MR_PD_INFO& pd) {
+u32 PortOfDevice(u32 cid, const MR_PD_INFO& pd, WalkReading& walk) {
     const u32 model = ModelOf(FindController(cid).get());
-    if (model == MODEL_WIDE_EXTERNAL_HBA) return PortOnWideAdapter(cid, pd);
+    if (model == MODEL_WIDE_EXTERNAL_HBA) return PortOnWideAdapter(cid, pd, walk);
     if (SINGLE_PORT_DISK_MODELS.Contains(model)) return 0;
-    const u8 bitmap = PortBitmapOf(cid, pd);
+    const u8 bitmap = PortBitmapOf(cid, pd, walk);
     return bitmap == 0 || (bitmap & PHYS_OF_PORT_0) ? 0 : 1;
 }
 
@@ -118,9 +119,16 @@ std::optional<u16> StoredEnclosureIndex(u32 cid, u16 deviceId) {
 }
 
 u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD) {
+    WalkReading walk(cid);
+    return GetConnectedPortForAdisk(cid, deviceId, pd, port, inVD, walk);
+}
+
+u32 GetConnectedPortForAdisk(u32 cid, u32 deviceId, const MR_PD_INFO* pd, u32* port, u32* inVD,
+                             WalkReading& walk) {
+    if (cid != walk.cid()) return GetConnectedPortForAdisk(cid, deviceId, pd, port, inVD);
     if (!pd) return PortOfStoredDisk(cid, deviceId, port, inVD);
     Deliver(inVD, pd->state.ddf.pdType.inVD || pd->properties.isEPD ? 1 : 0);
-    Deliver(port, PortOfDevice(cid, *pd));
+    Deliver(port, PortOfDevice(cid, *pd, walk));
     return SS_STATUS_SUCCESS;
 }
 

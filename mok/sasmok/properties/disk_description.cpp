@@ -115,7 +115,7 @@ u32 DescribePlace(DiskReading& disk) {
     const MR_PD_INFO& info = disk.facts.info;
     u32 connector = 0;
     u32 status = GetConnectedPortForAdisk(disk.address.ctrlId, disk.address.deviceId, &info,
-                                          &connector, nullptr);
+                                          &connector, nullptr, *disk.walk);
     if (status != SS_STATUS_SUCCESS)
         status = FindConnectorOfEnclosure(disk, info.enclIndex, &connector);
     PutU32(disk.set, SSPROP_CHANNEL_U32, connector);

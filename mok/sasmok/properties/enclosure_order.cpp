@@ -13,6 +13,7 @@
 #include "sasmok/properties/connectors.h"
 #include "sasmok/properties/enclosures.h"
 #include "sasmok/properties/topology.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
@@ -31,9 +32,10 @@ Numbering NumberingOf(u32 model, bool enumerates) {
     return enumerates ? Numbering::ByEnumeration : Numbering::InOrderOfListing;
 }
 
-_enids Place(u32 cid, const MR_PD_ADDRESS& address, u32 port, Numbering numbering, Counters& next) {
+_enids Place(WalkReading& walk, const MR_PD_ADDRESS& address, u32 port, Numbering numbering,
+             Counters& next) {
     if (numbering == Numbering::ByEnumeration) {
-        port = ReadConnectorNumber(cid, address.connectorIndex).value_or(port);
+        port = ReadConnectorNumber(walk.cid(), address.connectorIndex, walk).value_or(port);
     }
     const u32 id = numbering == Numbering::InOrderOfListing ? next[port]++ : address.enclIndex;
     return {.enclosureID = address.deviceId,
@@ -42,16 +44,17 @@ _enids Place(u32 cid, const MR_PD_ADDRESS& address, u32 port, Numbering numberin
             .sasaddr = address.sasAddr[0]};
 }
 
-u32 PlaceAll(u32 cid, const CTRL_PD_INFO& devices, Numbering numbering,
+u32 PlaceAll(WalkReading& walk, const CTRL_PD_INFO& devices, Numbering numbering,
              ENCLOSURE_MAPPING* mapping) {
     Counters next;
     // Every enclosure is placed: the walk may skip some, and then holds enclosures listed later.
     for (const auto& [address, info] : devices) {
         if (!IsEnclosureEntry(address) || !info) continue;
         u32 port = NO_PORT;
-        const u32 status = GetConnectedPortForAdisk(cid, address.deviceId, &*info, &port, nullptr);
+        const u32 status =
+            GetConnectedPortForAdisk(walk.cid(), address.deviceId, &*info, &port, nullptr, walk);
         if (status != 0) return status;
-        mapping->push_back(Place(cid, address, port, numbering, next));
+        mapping->push_back(Place(walk, address, port, numbering, next));
     }
     return SS_STATUS_SUCCESS;
 }
@@ -93,6 +96,13 @@ void LogMapping(const ENCLOSURE_MAPPING& mapping) {
 }  // namespace
 
 u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* mapping) {
+    WalkReading walk(cid);
+    return GetEnclosureIDs(cid, devices, mapping, walk);
+}
+
+u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* mapping,
+                    WalkReading& walk) {
+    if (cid != walk.cid()) return GetEnclosureIDs(cid, devices, mapping);
     mapping->clear();
     OwnedSet controller;
     if (const u32 status = GetControllerObject(nullptr, cid, &controller)) return status;
@@ -101,7 +111,7 @@ u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* map
 
     const bool enumerates = *attributes & ATTRIB_CTRL_ENCLOSURE_ENUMERATION;
     const Numbering numbering = NumberingOf(ModelOf(controller.get()), enumerates);
-    if (const u32 status = PlaceAll(cid, devices, numbering, mapping)) return status;
+    if (const u32 status = PlaceAll(walk, devices, numbering, mapping)) return status;
 
     if (LibraryOf(cid) == Library::Storelib && !enumerates && mapping->size() > 1) {
         FollowWiring(GetTarrockWiringOrder(cid), mapping);

@@ -11,6 +11,7 @@
 #include "sasmok/core/text.h"
 #include "sasmok/models/families.h"
 #include "sasmok/models/properties.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
@@ -53,13 +54,9 @@ std::optional<MR_ENCL_INFO_EXT> FindEntry(const Reply<MR_ENCL_LIST_EXT>& list, u
     return std::nullopt;
 }
 
-u32 getEnclExtType(u32 cid, u16 deviceId, _EnclExtInfo* info) {
-    Reply<MR_ENCL_LIST_EXT> list;
-    u32 status = ReadExtendedList(cid, kSmallestExtendedList, &list);
-    if (status == 0 && list->count != 0) status = ReadExtendedList(cid, list->totalSize, &list);
-    if (status != 0) return LogExit("getEnclExtType", status);
-
-    if (const std::optional<MR_ENCL_INFO_EXT> entry = FindEntry(list, deviceId)) {
+u32 getEnclExtType(WalkReading& walk, u16 deviceId, _EnclExtInfo* info) {
+    if (const u32 status = walk.ReadEnclosureList()) return LogExit("getEnclExtType", status);
+    if (const std::optional<MR_ENCL_INFO_EXT> entry = FindEntry(walk.EnclosureList(), deviceId)) {
         if (entry->subtype == MR_ENCL_SUBTYPE_SLED) info->enclType = ENCLOSURE_TYPE_SLED;
         info->enclPos = entry->enclPosition;
         info->slotCount = entry->slotCount;
@@ -68,9 +65,9 @@ u32 getEnclExtType(u32 cid, u16 deviceId, _EnclExtInfo* info) {
 }
 
 // True for a sled, of which nothing more is to be learnt.
-bool AddExtendedInfo(SDOConfig* enclosure, u32 cid, u16 deviceId, u32 model) {
+bool AddExtendedInfo(SDOConfig* enclosure, WalkReading& walk, u16 deviceId, u32 model) {
     _EnclExtInfo info;
-    if (getEnclExtType(cid, deviceId, &info) != 0) return false;
+    if (getEnclExtType(walk, deviceId, &info) != 0) return false;
     if (info.enclPos && ENCL_POSITION_MODELS.Contains(model)) {
         PutU32(enclosure, SSPROP_ENCLOSUREID_U32, *info.enclPos);
     }
@@ -91,11 +88,12 @@ u32 TypeFromProductId(SDOConfig* enclosure, std::string_view productId) {
     return ENCLOSURE_TYPE_BACKPLANE;
 }
 
-u32 ClassifyByProductId(SDOConfig* enclosure, u32 cid, u16 deviceId) {
-    SL_ENCL_CONFIG_T config;
-    const u32 status = Request(cid, SL_GET_ENCL_CONFIG).ForEnclosure(deviceId).Read(&config);
-    const u32 type = status == 0 ? TypeFromProductId(enclosure, FixedText(config.productId))
-                                 : ENCLOSURE_TYPE_BACKPLANE;
+u32 ClassifyByProductId(SDOConfig* enclosure, WalkReading& walk, u16 deviceId) {
+    const u32 status = walk.ReadEnclosureConfig(deviceId);
+    const u32 type =
+        status == 0
+            ? TypeFromProductId(enclosure, FixedText(walk.EnclosureConfig(deviceId).productId))
+            : ENCLOSURE_TYPE_BACKPLANE;
     PutU32(enclosure, SSPROP_ENCLOSURE_TYPE_U32, type);
     return type == ENCLOSURE_TYPE_UNIDENTIFIED ? SS_STATUS_ERROR : status;
 }
@@ -109,25 +107,43 @@ bool HasEnclosureWithId(const SDOConfig* controller, u32 id) {
 
 }  // namespace
 
+u32 ReadExtendedEnclosureList(u32 cid, Reply<MR_ENCL_LIST_EXT>* list) {
+    u32 status = ReadExtendedList(cid, kSmallestExtendedList, list);
+    if (status == 0 && (*list)->count != 0)
+        status = ReadExtendedList(cid, (*list)->totalSize, list);
+    return status;
+}
+
 u32 GetEnclosureType(SDOConfig* enclosure) {
+    WalkReading walk(U32OrZero(enclosure, SSPROP_CONTROLLERNUM_U32));
+    return GetEnclosureType(enclosure, walk);
+}
+
+u32 GetEnclosureType(SDOConfig* enclosure, WalkReading& walk) {
     const u32 cid = U32OrZero(enclosure, SSPROP_CONTROLLERNUM_U32);
+    if (cid != walk.cid()) return GetEnclosureType(enclosure);
     const auto deviceId = static_cast<u16>(U32OrZero(enclosure, SSPROP_DEVICEID_U32));
     const OwnedSet controller = FindController(cid);
     const bool extended =
         U32OrZero(controller.get(), SSPROP_CTRL_FAMILY_MASK_U32) & FAMILY_EXT_ENCLOSURE_LIST;
 
     PutMask32(enclosure, SSPROP_ATTRIBUTES_MASK_U32, extended ? ATTRIB_ENCLOSURE_EXTENDED_INFO : 0);
-    if (extended && AddExtendedInfo(enclosure, cid, deviceId, ModelOf(controller.get()))) {
+    if (extended && AddExtendedInfo(enclosure, walk, deviceId, ModelOf(controller.get()))) {
         return SS_STATUS_SUCCESS;
     }
-    return LogExit("GetEnclosureType", ClassifyByProductId(enclosure, cid, deviceId));
+    return LogExit("GetEnclosureType", ClassifyByProductId(enclosure, walk, deviceId));
 }
 
 u32 IsBackplaneEnclosureType(u32 cid, u16 deviceId, bool* isBackplane) {
+    WalkReading walk(cid);
+    return IsBackplaneEnclosureType(cid, deviceId, isBackplane, walk);
+}
+
+u32 IsBackplaneEnclosureType(u32 cid, u16 deviceId, bool* isBackplane, WalkReading& walk) {
     if (!isBackplane) return SS_STATUS_FAILED;
     const OwnedSet probe =
         NewSet({{SSPROP_CONTROLLERNUM_U32, cid}, {SSPROP_DEVICEID_U32, deviceId}});
-    if (GetEnclosureType(probe.get()) != 0) return SS_STATUS_FAILED;
+    if (GetEnclosureType(probe.get(), walk) != 0) return SS_STATUS_FAILED;
     *isBackplane = FindU32(probe.get(), SSPROP_ENCLOSURE_TYPE_U32) == ENCLOSURE_TYPE_BACKPLANE;
     return SS_STATUS_SUCCESS;
 }

@@ -7,6 +7,11 @@
 #include "platform/host/property_set.h"
 #include "platform/storelib/enclosure.h"
 #include "platform/storelib/physical_disk.h"
+#include "sasmok/core/requests.h"
+
+namespace sasmok {
+class WalkReading;
+}
 
 namespace sasmok {
 
@@ -18,8 +23,16 @@ namespace sasmok {
 // without a product id.
 u32 GetEnclosureType(SDOConfig* enclosure);
 
+// The same within a walk of the enclosure's controller, which reads each enclosure's description
+// once for all its questions.
+u32 GetEnclosureType(SDOConfig* enclosure, WalkReading& walk);
+
 // 0 or SS_STATUS_FAILED, which leaves `isBackplane` as it was.
 u32 IsBackplaneEnclosureType(u32 cid, u16 deviceId, bool* isBackplane);
+u32 IsBackplaneEnclosureType(u32 cid, u16 deviceId, bool* isBackplane, WalkReading& walk);
+
+// The controller's list of enclosures with their kinds and places. The library's status.
+u32 ReadExtendedEnclosureList(u32 cid, Reply<MR_ENCL_LIST_EXT>* list);
 
 // For a disk that was just inserted: whether it came with a sled that is not yet in the store.
 // `ral_RC` is the status of the caller's search for the disk's enclosure. May set `alertNumber`.
@@ -51,6 +64,10 @@ using ENCLOSURE_MAPPING = std::vector<_enids>;
 
 // Gives every readable enclosure a connector and an id on that connector.
 u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* mapping);
+
+// The same within a walk of the controller, whose readers share what it reads.
+u32 GetEnclosureIDs(u32 cid, const CTRL_PD_INFO& devices, ENCLOSURE_MAPPING* mapping,
+                    WalkReading& walk);
 
 // 0, or SS_STATUS_NOT_FOUND with nothing written.
 u32 FindPortOrderEnclInd(u16 deviceId, const ENCLOSURE_MAPPING& mapping, u32* portRelativeId,

@@ -8,6 +8,7 @@
 #include "sasmok/models/properties.h"
 #include "sasmok/properties/connectors.h"
 #include "sasmok/properties/enclosures.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
@@ -25,6 +26,7 @@ struct Controller {
     u32 model;
     u32 attributes;
     bool multipathView;
+    WalkReading* walk;  // never NULL
 
     bool Has(u32 bits) const { return (attributes & bits) == bits; }
 };
@@ -56,10 +58,10 @@ std::optional<u8> FromEnclosureOf(u32 cid, const MR_PD_INFO& disk) {
     return FromMark(disk, port, {0, 1});
 }
 
-bool IsBackplane(u32 cid, const MR_PD_INFO& pd) {
+bool IsBackplane(const Controller& controller, const MR_PD_INFO& pd) {
     bool isBackplane = false;
     if (pd.scsiDevType == SCSI_DEVICE_ENCLOSURE && pd.ref.deviceId != MR_PD_INVALID) {
-        IsBackplaneEnclosureType(cid, pd.ref.deviceId, &isBackplane);
+        IsBackplaneEnclosureType(controller.id, pd.ref.deviceId, &isBackplane, *controller.walk);
     }
     return isBackplane;
 }
@@ -67,7 +69,7 @@ bool IsBackplane(u32 cid, const MR_PD_INFO& pd) {
 // ---- From the device's paths
 
 u8 IntegratedRaidBitmap(const Controller& controller, u8 reported) {
-    if (IsExpanderAttachedBP(controller.id) == 0) return kPort0;
+    if (controller.walk->ExpanderAttached() == 0) return kPort0;
     if (IR_SINGLE_PORT_MODELS.Contains(controller.model)) return kPort0;
     if (reported & PHYS_OF_PORT_0) return kPort1;
     return reported & PHYS_OF_PORT_1 ? kPort0 : reported;
@@ -84,7 +86,7 @@ std::optional<u8> FromPaths(const Controller& controller, const MR_PD_INFO& pd) 
     const u8 index = FirstConnectorIndex(pd);
     if (index >= MR_MAX_SAS_CONNECTORS) return std::nullopt;
     MR_SAS_CONNECTORS list;
-    if (GetSASConnectorDetails(controller.id, &list) != 0) {
+    if (GetSASConnectorDetails(controller.id, &list, *controller.walk) != 0) {
         return GetFallbackChannelOnMPCntrl(controller, pd);
     }
     const bool shownOnFirst =
@@ -103,7 +105,7 @@ std::optional<u8> GetChannelOnMPCntrl(const Controller& controller, const MR_PD_
         return std::nullopt;
     }
     if (!controller.Has(ATTRIB_CTRL_MORE_THAN_8_PHYS)) return pd.connectedPortBitmap;
-    if (IsBackplane(controller.id, pd)) return kPort0;
+    if (IsBackplane(controller, pd)) return kPort0;
 
     const bool isDisk = pd.scsiDevType == SCSI_DEVICE_DISK;
     if (!isDisk && pd.scsiDevType != SCSI_DEVICE_ENCLOSURE) return pd.connectedPortBitmap;
@@ -114,7 +116,7 @@ std::optional<u8> GetChannelOnMPCntrl(const Controller& controller, const MR_PD_
     if (isDisk && MP_ENCLOSURE_PORT_MODELS.Contains(controller.model)) {
         if (const std::optional<u8> bitmap = FromEnclosureOf(controller.id, pd)) return bitmap;
     }
-    if (controller.model != MODEL_EARLY_EXTERNAL_RAID && IsExpanderAttachedBP(controller.id) == 0) {
+    if (controller.model != MODEL_EARLY_EXTERNAL_RAID && controller.walk->ExpanderAttached() == 0) {
         return kPort0;
     }
     return FromPaths(controller, pd);
@@ -133,14 +135,14 @@ u8 ConvertDisk(const Controller& controller, const MR_PD_INFO& disk) {
 u8 ConvertKludgedEnclosure(const Controller& controller, const MR_PD_INFO& enclosure) {
     if (controller.multipathView || HasTwoPaths(enclosure)) return kPort0;
     const std::optional<u32> number =
-        ReadConnectorNumber(controller.id, enclosure.enclConnectorIndex);
+        ReadConnectorNumber(controller.id, enclosure.enclConnectorIndex, *controller.walk);
     if (!number) return FromKludgedIndex(enclosure);
     return *number == 0 ? kPort0 : kPort1;
 }
 
 u8 ConvertEnclosure(const Controller& controller, const MR_PD_INFO& enclosure) {
     if (enclosure.ref.deviceId == MR_PD_INVALID) return 0;
-    if (IsBackplane(controller.id, enclosure)) return kPort0;
+    if (IsBackplane(controller, enclosure)) return kPort0;
     if (!controller.Has(ATTRIB_CTRL_ENCLOSURE_ENUMERATION)) return enclosure.connectedPortBitmap;
     if (!PORT_KLUDGE_MODELS.Contains(controller.model)) return FromPhyNumber(enclosure);
     return ConvertKludgedEnclosure(controller, enclosure);
@@ -157,13 +159,20 @@ u8 ConvertMoreThanEightPhysToBitmap(const Controller& controller, const MR_PD_IN
 }  // namespace
 
 u8 PortBitmapOf(u32 cid, const MR_PD_INFO& pd) {
+    WalkReading walk(cid);
+    return PortBitmapOf(cid, pd, walk);
+}
+
+u8 PortBitmapOf(u32 cid, const MR_PD_INFO& pd, WalkReading& walk) {
+    if (cid != walk.cid()) return PortBitmapOf(cid, pd);
     const OwnedSet stored = FindController(cid);
     if (!stored) return pd.connectedPortBitmap;
     const u32 changeMask = U32OrZero(stored.get(), SSPROP_CTRL_METHOD_MASK_U32);
     const Controller controller{.id = cid,
                                 .model = ModelOf(stored.get()),
                                 .attributes = U32OrZero(stored.get(), SSPROP_ATTRIBUTES_MASK_U32),
-                                .multipathView = (changeMask & CTRL_CHANGE_MULTIPATH_VIEW_ON) != 0};
+                                .multipathView = (changeMask & CTRL_CHANGE_MULTIPATH_VIEW_ON) != 0,
+                                .walk = &walk};
     if (const std::optional<u8> bitmap = GetChannelOnMPCntrl(controller, pd)) return *bitmap;
     return ConvertMoreThanEightPhysToBitmap(controller, pd);
 }

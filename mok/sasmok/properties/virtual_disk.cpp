@@ -3,6 +3,7 @@
 #include "sasmok/properties/virtual_disk.h"
 
 #include <bit>
+#include <optional>
 
 #include "platform/host/controller_masks.h"
 #include "sasmok/core/common_requests.h"
@@ -18,6 +19,7 @@
 #include "sasmok/properties/config_queries.h"
 #include "sasmok/properties/device_values.h"
 #include "sasmok/properties/virtual_disk_rules.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 namespace {
@@ -25,8 +27,10 @@ namespace {
 // One read in progress.
 struct Reading {
     SDOConfig* set = nullptr;
+    WalkReading* walk = nullptr;  // never NULL
     u32 cid = 0;
     u8 targetId = 0;
+    std::optional<DriveMembers> members;  // once the drive has been read
     u32 securityMode = SECURITY_MODE_NONE;
     MemberKinds kinds;
     VirtualDiskFacts drive;
@@ -70,6 +74,7 @@ u32 ReadDrive(Reading& r) {
     if (!cid || !targetId) return SS_STATUS_FAILED;
     r.cid = *cid;
     r.targetId = *targetId;
+    r.members.emplace(r.cid, r.targetId);
     return GetLDInfo(r.cid, r.targetId, &r.drive.info);
 }
 
@@ -102,7 +107,7 @@ const char* EncryptionName(u8 type) {
 void PublishMakeUp(Reading& r) {
     const MR_LD_PARAMETERS& params = r.drive.params();
     DebugPrint("SASMOK:GetVdiskProps: %s", EncryptionName(params.encryptionType));
-    r.kinds = GetVirtualDiskProtocol(r.set);
+    r.kinds = GetVirtualDiskProtocol(r.set, *r.members);
     PutU32(r.set, SSPROP_BUS_PROTOCOL_U32, r.kinds.protocol);
     PutU32(r.set, SSPROP_MEDIA_TYPE_U32, r.kinds.media);
     PutU32(r.set, SSPROP_SECTOR_SIZE_U32, r.kinds.sector);
@@ -142,9 +147,10 @@ bool IsInEnclosure(const MR_PD_INFO& disk) {
 }
 
 // False ends the scan.
-bool ScanMember(Reading& r, u16 deviceId) {
-    MR_PD_INFO disk;
-    if (GetPDInfo(deviceId, r.cid, &disk) != SS_STATUS_SUCCESS) return false;
+bool ScanMember(Reading& r, size_t slot) {
+    const std::optional<MR_PD_INFO>& member = r.members->Disk(slot);
+    if (!member) return false;
+    const MR_PD_INFO& disk = *member;
     // A pass-through drive is as large as its one disk.
     if (r.drive.params().characteristics.isEPD) {
         PutU64(r.set, SSPROP_SIZE_U64, r.kinds.sector * disk.coercedSize);
@@ -158,11 +164,12 @@ bool ScanMember(Reading& r, u16 deviceId) {
     return true;
 }
 
+// The protocol has asked for the same members, which the drive's reading keeps.
 void ScanMembers(Reading& r) {
-    SL_PD_IN_LD_T list;
-    if (GetPDsInLD(r.cid, r.targetId, &list) != SS_STATUS_SUCCESS) return;
-    for (const u16 deviceId : Members(list)) {
-        if (deviceId != MR_PD_INVALID && !ScanMember(r, deviceId)) return;
+    if (r.members->ReadList() != SS_STATUS_SUCCESS) return;
+    const std::span<const u16> list = r.members->List();
+    for (size_t slot = 0; slot < list.size(); ++slot) {
+        if (list[slot] != MR_PD_INVALID && !ScanMember(r, slot)) return;
     }
     r.drive.members.canBlink = true;
 }
@@ -194,13 +201,13 @@ void PublishBadBlocks(const Reading& r) {
     if (HasBadBlocks(r.drive)) AlertOnStart(SS_ALERT_VIRTUAL_DISK_BAD_BLOCKS, r.set);
 }
 
+// The walk reads the controller's properties once for all its virtual disks.
 void NoteCopyback(Reading& r) {
-    MR_CTRL_PROP properties;
-    if (const u32 status = Request(r.cid, SL_GET_CTRL_PROPERTIES).Read(&properties)) {
+    if (const u32 status = r.walk->ReadControllerProperties()) {
         DebugPrint("SASMOK:GetVdiskProps: failed to get the controller properties, rc=%u", status);
         return;
     }
-    if (properties.copyBackDisabled) return;
+    if (r.walk->ControllerProperties().copyBackDisabled) return;
     r.drive.copybackEnabled = true;
     DebugPrint("SASMOK:GetVdiskProps: Copyback is enabled for %u controller", r.cid);
     if (r.drive.members.canCopyBack) {
@@ -239,11 +246,22 @@ void PublishPowerSaving(const Reading& r) {
 
 u32 GetVdiskProps(SDOConfig* virtualdisk, const MR_LD_ALLOWED_OPS* ldops,
                   const SL_DRIVE_DISTRIBUTION_T* ldrvdst, bool isExtLDAllowedOps) {
+    WalkReading walk(U32OrZero(virtualdisk, SSPROP_CONTROLLERNUM_U32));
+    return GetVdiskProps(virtualdisk, ldops, ldrvdst, isExtLDAllowedOps, walk);
+}
+
+u32 GetVdiskProps(SDOConfig* virtualdisk, const MR_LD_ALLOWED_OPS* ldops,
+                  const SL_DRIVE_DISTRIBUTION_T* ldrvdst, bool isExtLDAllowedOps,
+                  WalkReading& walk) {
+    if (U32OrZero(virtualdisk, SSPROP_CONTROLLERNUM_U32) != walk.cid()) {
+        return GetVdiskProps(virtualdisk, ldops, ldrvdst, isExtLDAllowedOps);
+    }
     PutU32(virtualdisk, SSPROP_OWNER_PLUGIN_U32, SS_OWNER_SAS_PLUGIN);
     PutU32(virtualdisk, SSPROP_OBJECT_TYPE_U32, SS_OBJ_VIRTUAL_DISK);
     PutKeyList(virtualdisk, VIRTUAL_DISK_KEYS);
     Reading r;
     r.set = virtualdisk;
+    r.walk = &walk;
     if (const u32 status = ReadDrive(r)) {
         PublishUnreadable(virtualdisk, status);
         return status;

@@ -6,6 +6,7 @@
 
 #include "platform/storelib/logical_drive.h"
 #include "sasmok/core/property_sets.h"
+#include "sasmok/properties/walk_reading.h"
 
 namespace sasmok {
 
@@ -16,6 +17,12 @@ namespace sasmok {
 // says that its health is unknown. Runs under the discovery mutex.
 u32 GetVdiskProps(SDOConfig* virtualdisk, const MR_LD_ALLOWED_OPS* ldops,
                   const SL_DRIVE_DISTRIBUTION_T* ldrvdst, bool isExtLDAllowedOps);
+
+// The same for one virtual disk of a walk, which reads once for all its virtual disks what they
+// all need of their controller. `walk` is of the controller that the set names.
+u32 GetVdiskProps(SDOConfig* virtualdisk, const MR_LD_ALLOWED_OPS* ldops,
+                  const SL_DRIVE_DISTRIBUTION_T* ldrvdst, bool isExtLDAllowedOps,
+                  WalkReading& walk);
 
 // One child for each span of a RAID10, RAID50 or RAID60; none for another level. Returns the
 // library's status.

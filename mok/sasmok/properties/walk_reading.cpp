@@ -7,6 +7,8 @@
 #include "sasmok/core/log.h"
 #include "sasmok/core/replies.h"
 #include "sasmok/properties/config_queries.h"
+#include "sasmok/properties/connectors.h"
+#include "sasmok/properties/enclosures.h"
 
 namespace sasmok {
 namespace {
@@ -67,6 +69,46 @@ u32 WalkReading::ReadConfiguration() {
 u32 WalkReading::ReadControllerInfo() {
     if (!info_.status) info_.status = sasGetControllerInfo(cid_, info_.record);
     return *info_.status;
+}
+
+u32 WalkReading::ReadConnectors() {
+    if (!connectors_.status) connectors_.status = GetSASConnectorDetails(cid_, &connectors_.record);
+    return *connectors_.status;
+}
+
+u32 WalkReading::ExpanderAttached() {
+    if (!expanderAttached_) expanderAttached_ = IsExpanderAttachedBP(cid_);
+    return *expanderAttached_;
+}
+
+u32 WalkReading::ReadEnclosureList() {
+    if (!enclosureList_.status) {
+        enclosureList_.status = ReadExtendedEnclosureList(cid_, &enclosureList_.reply);
+        if (*enclosureList_.status != SS_STATUS_SUCCESS) enclosureList_.reply = {};
+    }
+    return *enclosureList_.status;
+}
+
+u32 WalkReading::ReadEnclosureConfig(u16 deviceId) {
+    const auto [entry, isNew] = enclosureConfigs_.try_emplace(deviceId);
+    EnclosureConfigRead& read = entry->second;
+    if (isNew) {
+        read.status = Request(cid_, SL_GET_ENCL_CONFIG).ForEnclosure(deviceId).Read(&read.record);
+        if (read.status != SS_STATUS_SUCCESS) read.record = {};
+    }
+    return read.status;
+}
+
+const SL_ENCL_CONFIG_T& WalkReading::EnclosureConfig(u16 deviceId) const {
+    return enclosureConfigs_.at(deviceId).record;
+}
+
+u32 WalkReading::ReadControllerProperties() {
+    if (!properties_.status) {
+        properties_.status = Request(cid_, SL_GET_CTRL_PROPERTIES).Read(&properties_.record);
+        if (*properties_.status != SS_STATUS_SUCCESS) properties_.record = {};
+    }
+    return *properties_.status;
 }
 
 }  // namespace sasmok

@@ -1,5 +1,6 @@
 // What one walk of a controller reads once for all the readers that it calls: the controller's
-// reconstructions, its configuration and its information record. Without it, each disk of a large
+// reconstructions, its configuration, its information record and its properties, its connectors and
+// cabling, and its enclosures' descriptions. Without it, each disk of a large
 // controller asks every virtual disk again whether it is being reconstructed.
 //
 // The walk that makes a reading owns it and hands it down to the readers, on its own thread; it
@@ -8,12 +9,14 @@
 // comes during the walk brings a walk of its own, which reads afresh.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/storelib/configuration.h"
 #include "platform/storelib/controller.h"
+#include "platform/storelib/enclosure.h"
 #include "platform/storelib/logical_drive.h"
 #include "sasmok/core/requests.h"
 
@@ -47,6 +50,25 @@ class WalkReading {
     u32 ReadControllerInfo();
     const MR_CTRL_INFO& ControllerInfo() const { return info_.record; }
 
+    // The same for the controller's properties.
+    u32 ReadControllerProperties();
+    const MR_CTRL_PROP& ControllerProperties() const { return properties_.record; }
+
+    // The same for the connector list, which is zeroed after a failure.
+    u32 ReadConnectors();
+    const MR_SAS_CONNECTORS& Connectors() const { return connectors_.record; }
+
+    // Whether a phy of the controller reaches an expander, as IsExpanderAttachedBP answers.
+    u32 ExpanderAttached();
+
+    // The same for the controller's extended enclosure list, which is empty after a failure.
+    u32 ReadEnclosureList();
+    const Reply<MR_ENCL_LIST_EXT>& EnclosureList() const { return enclosureList_.reply; }
+
+    // The same for the configuration page of the enclosure with `deviceId`.
+    u32 ReadEnclosureConfig(u16 deviceId);
+    const SL_ENCL_CONFIG_T& EnclosureConfig(u16 deviceId) const;
+
   private:
     struct Drive {
         std::optional<std::optional<MR_RECON>> reconstruction;
@@ -65,6 +87,24 @@ class WalkReading {
         std::optional<u32> status;
         MR_CTRL_INFO record{};
     } info_;
+    struct {
+        std::optional<u32> status;
+        MR_CTRL_PROP record{};
+    } properties_;
+    struct {
+        std::optional<u32> status;
+        MR_SAS_CONNECTORS record{};
+    } connectors_;
+    std::optional<u32> expanderAttached_;
+    struct {
+        std::optional<u32> status;
+        Reply<MR_ENCL_LIST_EXT> reply;
+    } enclosureList_;
+    struct EnclosureConfigRead {
+        u32 status = 0;
+        SL_ENCL_CONFIG_T record{};
+    };
+    std::map<u16, EnclosureConfigRead> enclosureConfigs_;  // by device id
 };
 
 }  // namespace sasmok
