@@ -219,11 +219,8 @@ class BadCommands : public PluginTest, public testing::WithParamInterface<u32> {
 
 constexpr u32 kUnlistedControllers[] = {0x100, 0xFFFFFFFF};
 
-// Queries that only read: given a set that names nothing they can use, they answer with what
-// they found, which may be nothing. The caching configuration is its companion's to judge.
-constexpr mokcmds kAnsweringAnyway[] = {
-    mokcmds::Get_VDReconfig_Configs, mokcmds::Get_VD_Configs, mokcmds::Get_EC_Configs,
-    mokcmds::GetForeignLockedDrives, mokcmds::GetHDDFWReport, mokcmds::PlovaCacheConfig};
+// The caching configuration is passed on to its companion, which judges the sets it is given.
+constexpr mokcmds kAnsweringAnyway[] = {mokcmds::PlovaCacheConfig};
 
 bool AnswersAnyway(mokcmds command) {
     return std::ranges::find(kAnsweringAnyway, command) != std::end(kAnsweringAnyway);

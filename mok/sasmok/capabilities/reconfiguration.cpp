@@ -1,5 +1,6 @@
 #include "sasmok/capabilities/reconfiguration.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/host/controller_masks.h"
@@ -11,6 +12,7 @@
 #include "sasmok/core/answers.h"
 #include "sasmok/core/attributes.h"
 #include "sasmok/core/one_of.h"
+#include "sasmok/core/targets.h"
 
 namespace sasmok {
 namespace {
@@ -198,8 +200,24 @@ std::vector<Result> ResultsFor(u32 rule, const Subject& vd, std::optional<SetLis
     return {};
 }
 
+bool ListsAnother(const void* sets, const void* count) {
+    const std::optional<SetList> disks = SetsIn(sets, count);
+    return disks && std::ranges::any_of(*disks, [](const SDOConfig* disk) {
+               return NamesAnother(disk, {SS_OBJ_ARRAY_DISK});
+           });
+}
+
+// An incomplete question is answered with nothing. A question about another object would have
+// the host read that its virtual disk cannot change, so it fails instead.
+bool AsksAboutAnother(const _mokmulti* inp, const SDOConfig* controller) {
+    return NamesAnother(SetIn(inp->param0), {SS_OBJ_VIRTUAL_DISK, SS_OBJ_EPD_DISK}) ||
+           NamesAnother(controller, {SS_OBJ_CONTROLLER}) ||
+           ListsAnother(inp->param1, inp->param2) || ListsAnother(inp->param3, inp->param4);
+}
+
 // Leaves `answer` empty when nothing is possible.
 u32 FindAnswer(const _mokmulti* inp, const SDOConfig* controller, OwnedAnswer* answer) {
+    if (AsksAboutAnother(inp, controller)) return SS_STATUS_FAILED;
     const std::optional<u32> rule = FindU32(SetIn(inp->param5), SSPROP_RULES_U32);
     if (!rule) return SS_STATUS_SUCCESS;
     std::optional<Subject> vd = SubjectOf(inp, controller);

@@ -1,5 +1,7 @@
 #include "sasmok/controller/locked_drives.h"
 
+#include <algorithm>
+
 #include "platform/host/disk_masks.h"
 #include "platform/storelib/physical_disk.h"
 #include "sasmok/controller/key_server.h"
@@ -136,6 +138,19 @@ u32 UnlockWithKeyServer(const SDOConfig* controller, const MR_CTRL_INFO& info) {
     return unlocked == 0 ? SS_STATUS_FAILED : SS_STATUS_SUCCESS;
 }
 
+// Nothing locked would be the answer for another object, or for a controller that no library
+// listed, and the host would take it for this controller's.
+bool AsksAboutAnother(const _mokmulti* inp, const SDOConfig* controller) {
+    const std::optional<SetList> disks = SetsIn(inp->param0, inp->param1);
+    const std::optional<u32> ctrlId = FindU32(controller, SSPROP_CONTROLLERNUM_U32);
+    const auto elsewhere = [&](const SDOConfig* disk) {
+        return NamesAnother(disk, {SS_OBJ_ARRAY_DISK}) ||
+               (ctrlId && FindU32(disk, SSPROP_CONTROLLERNUM_U32).value_or(*ctrlId) != *ctrlId);
+    };
+    return NamesAnother(controller, {SS_OBJ_CONTROLLER}) ||
+           (disks && std::ranges::any_of(*disks, elsewhere));
+}
+
 // ---- Answers
 
 u32 PostEmptyAnswer(u32 status, _mokmulti* inp) {
@@ -210,6 +225,9 @@ u32 sasGetForeignLockedDrives(_mokmulti* inp) {
     return Answering(__func__, inp, [&] {
         const SDOConfig* controller = SetIn(inp->param3);
         DumpSet(SetIn(inp->param2));
+        if (AsksAboutAnother(inp, controller)) {
+            return PostWithoutAnswer("sasGetForeignLockedDrives", SS_STATUS_FAILED, inp);
+        }
         MR_CTRL_INFO info{};
         if (const std::optional<u32> ctrlId = ControllerIdOf(controller)) {
             if (const u32 status = sasGetControllerInfo(*ctrlId, info)) {

@@ -47,6 +47,11 @@ bool IsNoDrive(const SDOConfig* object) {
 
 bool IsOfKind(const SDOConfig* object, u32 kind) { return IsOneOf(object, {kind}); }
 
+bool NamesAnother(const SDOConfig* object, std::initializer_list<u32> kinds) {
+    const std::optional<u32> ctrlId = FindU32(object, SSPROP_CONTROLLERNUM_U32);
+    return !IsOneOf(object, kinds) || (ctrlId && !IsListedController(*ctrlId));
+}
+
 std::optional<u32> ControllerIdOf(const SDOConfig* object, u32 kind) {
     return IsOfKind(object, kind) ? ListedControllerOf(object) : std::nullopt;
 }

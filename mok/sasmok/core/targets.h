@@ -6,6 +6,7 @@
 // either would name some disk. And so does a set on a controller that no library listed.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 
 #include "platform/host/objects.h"
@@ -26,6 +27,11 @@ struct DriveTarget {
 
 // Whether the set is of the kind, or does not say of which it is.
 bool IsOfKind(const SDOConfig* object, u32 kind);
+
+// Whether the set names something other than an object of one of the kinds: it says that it is of
+// another, or it is on a controller that no library listed. A set that lacks its numbers names
+// nothing else.
+bool NamesAnother(const SDOConfig* object, std::initializer_list<u32> kinds);
 
 // The controller of a set of the given kind: the controller itself, or its battery.
 std::optional<u32> ControllerIdOf(const SDOConfig* object, u32 kind = SS_OBJ_CONTROLLER);

@@ -10,6 +10,7 @@
 #include "sasmok/core/common_requests.h"
 #include "sasmok/core/replies.h"
 #include "sasmok/core/sasutil.h"
+#include "sasmok/core/targets.h"
 #include "sasmok/core/text.h"
 #include "sasmok/operations/firmware_catalogue.h"
 #include "sasmok/properties/drive_identity.h"
@@ -161,8 +162,14 @@ u32 PostReport(std::span<const HDD_Requiring_FWUpdate> rest, _mokmulti* inp) {
 
 u32 Report(_mokmulti* inp) {
     DebugPrint("SASMOK:sasGetHDDFWUpgradeReport: sub-command %llu", Wide(SubCommandOf(inp)));
-    const u32 wanted =
-        FindU32(SetIn(inp->param0), SSPROP_CONTROLLERNUM_U32).value_or(kEveryController);
+    const SDOConfig* controller = SetIn(inp->param0);
+    // A set without a controller number asks for every controller; another object's set, or one
+    // of a controller that no library listed, asks for none, and no empty report answers it.
+    if (NamesAnother(controller, {SS_OBJ_CONTROLLER})) {
+        DebugPrint("SASMOK:sasGetHDDFWUpgradeReport: the set names no listed controller");
+        return SS_STATUS_ERROR;
+    }
+    const u32 wanted = FindU32(controller, SSPROP_CONTROLLERNUM_U32).value_or(kEveryController);
     const std::optional<VectorOfListOfStrings> catalogue = ReadCatalogue();
     if (!catalogue) return SS_STATUS_ERROR;
 
