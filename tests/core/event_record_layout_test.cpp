@@ -11,40 +11,13 @@
 
 #include "platform/storelib/events.h"
 #include "platform/storelib/passthrough.h"
+#include "tests/support/laid_record.h"
 
 namespace {
 
-// Every byte that no row writes holds this, so a field that reaches past its own bytes shows.
-constexpr u8 kFiller = 0xA5;
-
+using standin::ExpectFieldsAt;
 template <class Record>
-struct Row {
-    const char* field;
-    std::size_t offset;
-    std::size_t width;  // bytes, little-endian
-    u64 value;
-    u64 (*read)(const Record&);
-};
-
-// The value as a field of `width` bytes at `offset`, with the filler everywhere else.
-template <class Record, std::size_t kSize>
-Record Laid(std::size_t offset, std::size_t width, u64 value) {
-    static_assert(sizeof(Record) == kSize);
-    std::array<u8, kSize> bytes;
-    bytes.fill(kFiller);
-    for (std::size_t i = 0; i < width; ++i) {
-        bytes.at(offset + i) = static_cast<u8>(value >> (8 * i));
-    }
-    return std::bit_cast<Record>(bytes);
-}
-
-template <class Record, std::size_t kSize>
-void CheckRows(std::span<const Row<Record>> rows) {
-    for (const Row<Record>& row : rows) {
-        const Record record = Laid<Record, kSize>(row.offset, row.width, row.value);
-        EXPECT_EQ(row.read(record), row.value) << row.field << " at " << row.offset;
-    }
-}
+using Row = standin::FieldAt<Record>;
 
 template <class Field>
 u64 Bits(Field value) {
@@ -81,7 +54,7 @@ TEST(EventRecordLayout, TheFirmwareEventDetail) {
         {"end of the description", 255, 1, 'e',
          [](const Detail& d) { return Bits(d.description[127]); }},
     };
-    CheckRows<Detail, 256>(rows);
+    ExpectFieldsAt(rows);
 }
 
 TEST(EventRecordLayout, TheLibrarysEventRecord) {
@@ -104,7 +77,7 @@ TEST(EventRecordLayout, TheLibrarysEventRecord) {
         {"end of the record", 267, 1, 'e',
          [](const Event& e) { return Bits(e.evtDetail.description[127]); }},
     };
-    CheckRows<Event, 268>(rows);
+    ExpectFieldsAt(rows);
 }
 
 // Every member that names a disk begins with it; those with a 64-bit address put the disk or the
@@ -141,13 +114,13 @@ TEST(EventRecordLayout, TheEventArguments) {
         {"enclIdSlotIdPair.slotId", 2, 2, 0x000C,
          [](const Arguments& a) { return Bits(a.enclIdSlotIdPair.slotId); }},
     };
-    CheckRows<Arguments, 96>(rows);
+    ExpectFieldsAt(rows);
 }
 
 TEST(EventRecordLayout, TheEnhancedPassThroughFlagIsBitOneOfTheDrivesFourthByte) {
     const std::pair<u8, bool> cases[] = {{0x02, true}, {0xFD, false}, {0x01, false}};
     for (const auto& [byte, isEPD] : cases) {
-        const auto ld = Laid<MR_EVT_ARG_LD, 4>(3, 1, byte);
+        const auto ld = standin::LaidOver<MR_EVT_ARG_LD>(0xA5, 3, 1, byte);
         EXPECT_EQ(ld.isEPD == 1, isEPD) << int{byte};
     }
 }
@@ -181,7 +154,7 @@ TEST(EventRecordLayout, TheNvmeEncapsulation) {
          [](const Nvme& n) { return Bits(n.encapsulatedMPTErrorResponse[47]); }},
         {"dataSize", 224, 4, 0x0000'0200, [](const Nvme& n) { return Bits(n.dataSize); }},
     };
-    CheckRows<Nvme, 228>(rows);
+    ExpectFieldsAt(rows);
 }
 
 }  // namespace

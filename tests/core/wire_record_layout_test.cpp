@@ -13,6 +13,7 @@
 #include "sasmok/controller/certificates.h"
 #include "sasmok/controller/key_getter.h"
 #include "sasmok/controller/key_server_profiles.h"
+#include "tests/support/laid_record.h"
 
 namespace standin {
 namespace {
@@ -31,29 +32,10 @@ Record As(const Bytes& bytes) {
     return record;
 }
 
-// A field where the record's users find it, and how the declaration reads it.
 template <typename Record>
-struct Field {
-    const char* name;
-    size_t at;
-    size_t width;
-    u64 value;
-    u64 (*read)(const Record&);
-};
+using Field = FieldAt<Record>;
 
 #define READ(member) [](const auto& record) -> u64 { return record.member; }
-
-// Every field of the table at once, each with its own value, so that a field read from the wrong
-// place reads another one's value or a zero.
-template <typename Record, size_t N>
-void ExpectFieldsAt(const Field<Record> (&fields)[N]) {
-    Bytes bytes(sizeof(Record));
-    for (const Field<Record>& field : fields) Put(&bytes, field.at, field.width, field.value);
-    const Record record = As<Record>(bytes);
-    for (const Field<Record>& field : fields) {
-        EXPECT_EQ(field.read(record), field.value) << field.name;
-    }
-}
 
 // A bit field: the bits written, and the value that the field then holds.
 template <typename Record>
