@@ -329,12 +329,15 @@ TEST_F(LogDumps, AnEnclosureFileIsRotatedOnceItHasGrownPast307200Bytes) {
     }
 }
 
-// The first dump of a start rotates what the last start left; later ones rewrite the file.
-TEST_F(LogDumps, TheItemsDumpAtOnceAndEveryHalfHour) {
+// The first dump of a start rotates what the last start left; later ones rewrite the file. An item
+// counts its half hour from the first tick after its arrival: the enclosure item arrives once the
+// console item's first tick has passed, and so waits out the console item's whole half hour first.
+TEST_F(LogDumps, TheItemsDumpAtOnceAndEveryHalfHourFromTheTickAfterTheirArrival) {
     Start(OfModel(0x1F01), {.settings = {{"general", "Autologfilecount", "2,3"}}});
     PlantModules();
     WriteFile(TtyPath(), "before the start");
     ASSERT_EQ(sasmok::ControllerTTYLogDumpStart(), 0);
+    rig.WaitUntilIdle();
     ASSERT_EQ(sasmok::EMMLogDumpStart(), 0);
     rig.WaitUntilIdle();
     EXPECT_EQ(ReadFile(TtyPath() + ".1"), "before the start");
@@ -343,12 +346,14 @@ TEST_F(LogDumps, TheItemsDumpAtOnceAndEveryHalfHour) {
 
     rig.controller(0).Change([](Controller& controller) { controller.ttyLog += "later\n"; });
     rig.Advance(1799s);
-    EXPECT_EQ(Records().size(), 2u);
-    // The scheduler counts in one-second ticks, so a run that is due can come a few seconds late.
-    rig.Advance(10s);
+    EXPECT_EQ(ReadFile(TtyPath()), Header() + "booted\n");
+    rig.Advance(1s);
     EXPECT_EQ(ReadFile(TtyPath()), Header() + "booted\nlater\n");
     EXPECT_EQ(ReadFile(TtyPath() + ".1"), "before the start");
     EXPECT_FALSE(Exists(TtyPath() + ".2"));
+    EXPECT_EQ(Records().size(), 2u);
+
+    rig.Advance(1800s);
     EXPECT_EQ(Records().size(), 4u);
 }
 

@@ -110,25 +110,34 @@ OwnedSet FindController(u32 ctrlId) {
     return controller;
 }
 
-u32 GetAdiskObject(u32 ctrlId, u32 deviceId, OwnedSet* disk) {
+StoredDisks::StoredDisks(u32 ctrlId) : ctrlId_(ctrlId) {
     const OwnedSet controller = FindController(ctrlId);
-    if (!controller || !disk) return SS_STATUS_FAILED;
-    const StoreList disks(controller.get(), SS_OBJ_ARRAY_DISK);
-    return HandOut(SearchOurs(disks, ctrlId, {{SSPROP_DEVICEID_U32, deviceId}}), disk);
+    if (controller) disks_ = std::make_unique<const StoreList>(controller.get(), SS_OBJ_ARRAY_DISK);
 }
 
-u32 GetAdiskObjectFromSASAddr(u32 ctrlId, std::string_view sasAddress, OwnedSet* disk) {
-    const OwnedSet controller = FindController(ctrlId);
-    if (!controller) return SS_STATUS_FAILED;
-    const StoreList disks(controller.get(), SS_OBJ_ARRAY_DISK);
-    const SDOConfig* match = Search(disks, {}, [&](const SDOConfig* candidate) {
+u32 StoredDisks::GetAdiskObject(u32 deviceId, OwnedSet* disk) const {
+    if (!disks_ || !disk) return SS_STATUS_FAILED;
+    return HandOut(SearchOurs(*disks_, ctrlId_, {{SSPROP_DEVICEID_U32, deviceId}}), disk);
+}
+
+u32 StoredDisks::GetAdiskObjectFromSASAddr(std::string_view sasAddress, OwnedSet* disk) const {
+    if (!disks_) return SS_STATUS_FAILED;
+    const SDOConfig* match = Search(*disks_, {}, [&](const SDOConfig* candidate) {
         const std::optional<std::string> address = FindString(candidate, SSPROP_SAS_ADDRESS_STRING);
-        return IsOursOn(candidate, ctrlId) && address &&
+        return IsOursOn(candidate, ctrlId_) && address &&
                address->substr(0, kSasAddressCompared) == sasAddress.substr(0, kSasAddressCompared);
     });
     if (!match) return SS_STATUS_NOT_FOUND;
     *disk = TryClone(match);
     return *disk ? SS_STATUS_SUCCESS : SS_STATUS_FAILED;
+}
+
+u32 GetAdiskObject(u32 ctrlId, u32 deviceId, OwnedSet* disk) {
+    return StoredDisks(ctrlId).GetAdiskObject(deviceId, disk);
+}
+
+u32 GetAdiskObjectFromSASAddr(u32 ctrlId, std::string_view sasAddress, OwnedSet* disk) {
+    return StoredDisks(ctrlId).GetAdiskObjectFromSASAddr(sasAddress, disk);
 }
 
 u32 GetTapeDriveObjectBySlot(u32 ctrlId, u32 slot, OwnedSet* tape) {

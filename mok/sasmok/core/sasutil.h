@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,20 @@ u32 ModelOf(const SDOConfig* object);
 u32 GetAdiskObject(u32 ctrlId, u32 deviceId, OwnedSet* disk);
 u32 GetAdiskObjectFromSASAddr(u32 ctrlId, std::string_view sasAddress, OwnedSet* disk);
 u32 GetTapeDriveObjectBySlot(u32 ctrlId, u32 slot, OwnedSet* tape);
+
+// A controller's stored disks, listed once for the look-ups of one disk reading, between which
+// nothing is stored. Each answers as the function of the same name above.
+class StoredDisks {
+  public:
+    explicit StoredDisks(u32 ctrlId);
+
+    u32 GetAdiskObject(u32 deviceId, OwnedSet* disk) const;
+    u32 GetAdiskObjectFromSASAddr(std::string_view sasAddress, OwnedSet* disk) const;
+
+  private:
+    u32 ctrlId_;
+    std::unique_ptr<const StoreList> disks_;  // NULL when the controller is not stored
+};
 
 // These copy the device's keys and key list. A controller without any such device is
 // SS_STATUS_FAILED.

@@ -24,7 +24,9 @@ u32 OwnStatusOf(const SDOConfig* drive) {
         .value_or(FindU32(drive, SSPROP_STATUS_U32).value_or(SS_HEALTH_UNKNOWN));
 }
 
-std::optional<ProtectionFacts> ReadFacts(const SDOConfig* drive, u32 cid) {
+// `globalSpares` is the controller's count when the caller has already taken it.
+std::optional<ProtectionFacts> ReadFacts(const SDOConfig* drive, u32 cid,
+                                         std::optional<u32> globalSpares) {
     const std::optional<u32> model = FindU32(drive, SSPROP_CONTROLLER_MODEL_U32);
     const std::optional<u32> raidLevel = FindU32(drive, SSPROP_RAIDLEVEL_U32);
     if (!model || !raidLevel) return std::nullopt;
@@ -33,8 +35,12 @@ std::optional<ProtectionFacts> ReadFacts(const SDOConfig* drive, u32 cid) {
                           .state = U64OrZero(drive, SSPROP_STATE_U64),
                           .ownStatus = OwnStatusOf(drive),
                           .previousAlert = GetVirtualDiskProtectionAlert(drive)};
-    if (GetVirtualDiskDHSCount(drive, &facts.dedicatedSpares) != SS_STATUS_SUCCESS ||
-        GetGHSCount(cid, &facts.globalSpares) != SS_STATUS_SUCCESS) {
+    if (GetVirtualDiskDHSCount(drive, &facts.dedicatedSpares) != SS_STATUS_SUCCESS) {
+        return std::nullopt;
+    }
+    if (globalSpares) {
+        facts.globalSpares = *globalSpares;
+    } else if (GetGHSCount(cid, &facts.globalSpares) != SS_STATUS_SUCCESS) {
         return std::nullopt;
     }
     return facts;
@@ -49,6 +55,35 @@ void Record(const ProtectionVerdict& verdict, SDOConfig* drive, u32 cid) {
     if (RalInsertObject(drive, FindController(cid).get()) != SS_STATUS_SUCCESS) {
         DebugPrint("SASMOK:getHSProtectionPolicyProps: fail to do RalInsert");
     }
+}
+
+std::optional<u32> GlobalSparesOf(const SDOConfig* controller) {
+    u32 count = 0;
+    if (CountDisksWith(ATTRIB_DISK_GLOBAL_SPARE, controller, &count) != SS_STATUS_SUCCESS) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+u32 Evaluate(const SDOConfig* vd, std::optional<u32> globalSpares) {
+    // Held from the read to the write, or a virtual disk deleted in between would be stored again.
+    const std::lock_guard lock(cache->discoveryMutex);
+    const OwnedSet drive = Retrieve(vd);
+    const std::optional<u32> targetId = FindU32(drive.get(), SSPROP_DEVICEID_U32);
+    const std::optional<u32> cid = FindU32(drive.get(), SSPROP_CONTROLLERNUM_U32);
+    if (!targetId || !cid) return POLICY_NOT_EVALUATED;  // span children have neither
+    const std::optional<ProtectionFacts> facts = ReadFacts(drive.get(), *cid, globalSpares);
+    if (!facts) return POLICY_NOT_EVALUATED;
+    const std::optional<ProtectionVerdict> verdict = JudgeProtection(cache->policy.Get(), *facts);
+    if (!verdict) return POLICY_NOT_EVALUATED;
+
+    if (verdict->policyState == PROTECTION_NO_POLICY) {
+        DebugPrint("SASMOK:getHSProtectionPolicyProps: Policy is not set for this vd level %d",
+                   static_cast<int>(facts->raidLevel));
+    }
+    if (const u32 alert = verdict->alert.value_or(0)) SendSasVDUpdates(*cid, *targetId, alert);
+    Record(*verdict, drive.get(), *cid);
+    return SS_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -70,33 +105,17 @@ u32 GetVirtualDiskProtectionAlert(const SDOConfig* vd) {
     return U32OrZero(vd, SSPROP_PROTECTION_POLICY_ALERT_U32);
 }
 
-u32 getHSProtectionPolicyProps(const SDOConfig* vd) {
-    // Held from the read to the write, or a virtual disk deleted in between would be stored again.
-    const std::lock_guard lock(cache->discoveryMutex);
-    const OwnedSet drive = Retrieve(vd);
-    const std::optional<u32> targetId = FindU32(drive.get(), SSPROP_DEVICEID_U32);
-    const std::optional<u32> cid = FindU32(drive.get(), SSPROP_CONTROLLERNUM_U32);
-    if (!targetId || !cid) return POLICY_NOT_EVALUATED;  // span children have neither
-    const std::optional<ProtectionFacts> facts = ReadFacts(drive.get(), *cid);
-    if (!facts) return POLICY_NOT_EVALUATED;
-    const std::optional<ProtectionVerdict> verdict = JudgeProtection(cache->policy.Get(), *facts);
-    if (!verdict) return POLICY_NOT_EVALUATED;
-
-    if (verdict->policyState == PROTECTION_NO_POLICY) {
-        DebugPrint("SASMOK:getHSProtectionPolicyProps: Policy is not set for this vd level %d",
-                   static_cast<int>(facts->raidLevel));
-    }
-    if (const u32 alert = verdict->alert.value_or(0)) SendSasVDUpdates(*cid, *targetId, alert);
-    Record(*verdict, drive.get(), *cid);
-    return SS_STATUS_SUCCESS;
-}
+u32 getHSProtectionPolicyProps(const SDOConfig* vd) { return Evaluate(vd, std::nullopt); }
 
 u32 CheckProtectionPolicyforALLVDs() {
     const std::lock_guard lock(cache->discoveryMutex);
     for (const SDOConfig* controller : StoreList(nullptr, SS_OBJ_CONTROLLER)) {
         if (!IsOurs(controller)) continue;
+        // Judging a drive changes no disk, and the discovery mutex keeps the walks out, so the
+        // controller's global spares are counted once for all its drives.
+        const std::optional<u32> globalSpares = GlobalSparesOf(controller);
         for (const SDOConfig* drive : StoreList(controller, SS_OBJ_VIRTUAL_DISK)) {
-            getHSProtectionPolicyProps(drive);
+            Evaluate(drive, globalSpares);
         }
     }
     return SS_STATUS_SUCCESS;

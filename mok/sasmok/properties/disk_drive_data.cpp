@@ -33,11 +33,11 @@ bool Failed(const DiskReading& disk) { return (StateOf(disk) & SS_STATE_FAILED) 
 std::string Trimmed(std::span<const char> field) { return WithoutOuterBlanks(FixedText(field)); }
 
 // The stored disk with the same SAS address. Without an address, nothing shows that it is the same.
-OwnedSet FindSameDrive(const DiskReading& disk) {
+OwnedSet FindSameDrive(DiskReading& disk) {
     const std::string address = FindString(disk.set, SSPROP_SAS_ADDRESS_STRING).value_or("");
     DebugPrint("SASMOK: GetAdiskProps: Passed SAS Address: %s", address.c_str());
     OwnedSet stored;
-    if (!address.empty()) GetAdiskObjectFromSASAddr(disk.address.ctrlId, address, &stored);
+    if (!address.empty()) disk.Stored().GetAdiskObjectFromSASAddr(address, &stored);
     return stored;
 }
 

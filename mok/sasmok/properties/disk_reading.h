@@ -1,9 +1,12 @@
 // The working record of one GetAdiskProps, and the steps that fill it.
 #pragma once
 
+#include <optional>
+
 #include "platform/storelib/configuration.h"
 #include "sasmok/core/property_sets.h"
 #include "sasmok/core/requests.h"
+#include "sasmok/core/sasutil.h"
 #include "sasmok/properties/disk_rules.h"
 #include "sasmok/properties/passthrough.h"
 #include "sasmok/properties/walk_reading.h"
@@ -27,6 +30,10 @@ struct DiskReading {
 
     // Empty when it has none.
     const Reply<MR_CONFIG_DATA>& Config() const;
+
+    // The controller's stored disks, listed at the reading's first look-up of its own disk.
+    const StoredDisks& Stored();
+    std::optional<StoredDisks> stored;
 
     u32 busProtocol = 0;
     u32 mediaType = 0;

@@ -43,9 +43,18 @@ void RecallController(DiskReading& disk) {
     }
 }
 
+}  // namespace
+
+const StoredDisks& DiskReading::Stored() {
+    if (!stored) stored.emplace(address.ctrlId);
+    return *stored;
+}
+
+namespace {
+
 u32 RecallStoredDisk(DiskReading& disk) {
     OwnedSet stored;
-    const u32 status = GetAdiskObject(disk.address.ctrlId, disk.address.deviceId, &stored);
+    const u32 status = disk.Stored().GetAdiskObject(disk.address.deviceId, &stored);
     disk.facts.storedAttributes = U32OrZero(stored.get(), SSPROP_ATTRIBUTES_MASK_U32);
     return status;
 }
