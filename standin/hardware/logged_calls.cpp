@@ -46,8 +46,7 @@ const std::map<std::string_view, EntryShape>& Shapes() {
         {"ZQHIPMOEMSepGetFwVersionUtil", {{kChannel, kBay, kTimeout}}},
         {"ZQHIPMOEMGetSystemLockDown", {{kChannel, kWanted, kOffset, kTimeout}}},
         {"ZQHIPMOEMGetPCIeSSDFRU", {{kChannel, kBay, kSlot, kWanted, kOffset, kTimeout}}},
-        {"ZQHIPMeKMSGetConfiguration",
-         {{kChannel, kProfile, kLength, kOffset, kItem, kTimeout}}},
+        {"ZQHIPMeKMSGetConfiguration", {{kChannel, kProfile, kLength, kOffset, kItem, kTimeout}}},
         {"ZQHIPMeKMSSetConfiguration", {{kChannel, kProfile, kLength, kTimeout}, "data"}},
         {"ZQHIPMGetKMSConnStatus", {{kChannel, kProfile, kTimeout}}},
         {"ZQHIPMeKMSGetLockingKey", {{kChannel, kLength, kCommand, kOffset, kTimeout}, "payload"}},
@@ -63,9 +62,8 @@ constexpr std::string_view kKeyRequests = "ZQHIPMeKMSGetLockingKey";
 // A key request names its key id, and its answer holds the key; a certificate token holds the
 // certificate and its password.
 bool SendsSecret(const HardwareCall& call) {
-    return call.entry == kKeyRequests ||
-           (call.entry == "ZQHIPMSetQOBExtendedConfigParameter" &&
-            call.token == QOB_TOKEN_CERTIFICATE);
+    return call.entry == kKeyRequests || (call.entry == "ZQHIPMSetQOBExtendedConfigParameter" &&
+                                          call.token == QOB_TOKEN_CERTIFICATE);
 }
 
 std::string Hex(const std::vector<u8>& bytes) {

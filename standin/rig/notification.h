@@ -28,7 +28,7 @@ struct Notification {
     std::vector<std::string> strings;  // an alert's replacement texts
     Set payload;
     Set command;
-    Set whole;  // as it was sent
+    Set whole;        // as it was sent
     CallStamp stamp;  // when it was sent
 };
 

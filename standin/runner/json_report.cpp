@@ -105,10 +105,14 @@ void PrintCall(const LoggedCall& call) {
 }
 
 template <bool kClock>
-constexpr Report kJsonReport{PrintNothing,      PrintNothing,
-                             PrintCommand<kClock>, PrintOutput,
-                             PrintNotification<kClock>, PrintStore,
-                             PrintRequest<kClock>, PrintCall<kClock>};
+constexpr Report kJsonReport{PrintNothing,
+                             PrintNothing,
+                             PrintCommand<kClock>,
+                             PrintOutput,
+                             PrintNotification<kClock>,
+                             PrintStore,
+                             PrintRequest<kClock>,
+                             PrintCall<kClock>};
 
 }  // namespace
 

@@ -293,8 +293,8 @@ TEST_F(Runner, CallsOutsideTheControllerLibrariesShowAmongTheRequestsInTheirOrde
     const Outcome text = Execute(ExamplePath("outgoing-calls.json"));
     EXPECT_THAT(text.out, HasSubstr("\n  host EnclosureEvent status=0 flags=0 ctrlId=0 "));
     for (const std::string& out : {outcome.out, text.out}) {
-        for (const char* secret : {"vault-7", "7661756C742D37", "00112233445566778899AABB",
-                                   "TUlJQnN6", "54556C4A"}) {
+        for (const char* secret :
+             {"vault-7", "7661756C742D37", "00112233445566778899AABB", "TUlJQnN6", "54556C4A"}) {
             EXPECT_THAT(out, Not(HasSubstr(secret)));
         }
     }

@@ -56,7 +56,8 @@ std::vector<CallValue> Identity(const SDOConfig& object) {
 }
 
 void LogRevisionCheck(const SDOConfig& controller, u32 status) {
-    LoggedCall call{.callee = "validation", .entry = "ValCheckRevRequirements",
+    LoggedCall call{.callee = "validation",
+                    .entry = "ValCheckRevRequirements",
                     .arguments = Identity(controller)};
     call.arguments.push_back({"firmware", TextOf(controller, SSPROP_FIRMWARE_VERSION_STRING)});
     call.arguments.push_back({"driver", TextOf(controller, SSPROP_DRIVER_VERSION_STRING)});
@@ -71,7 +72,8 @@ void LogRevisionCheck(const SDOConfig& controller, u32 status) {
 }
 
 void LogEnclosureOperation(const SDOConfig& object, u32 operation, u32 status) {
-    LoggedCall call{.callee = "validation", .entry = "ValEnclosureSimpleOperation",
+    LoggedCall call{.callee = "validation",
+                    .entry = "ValEnclosureSimpleOperation",
                     .arguments = Identity(object)};
     call.arguments.push_back({"operation", operation});
     call.answer.push_back({"status", status});
