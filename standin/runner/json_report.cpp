@@ -39,7 +39,7 @@ void PrintLine(const Json& line) {
     std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-// The rig's uptime in seconds, and its wall time.
+// With the clock, the line also has the rig's uptime in seconds and its wall time.
 template <bool kClock>
 void PrintLine(Json line, const CallStamp& stamp) {
     if (kClock) {

@@ -64,8 +64,7 @@ int main(int argc, char** argv) try {
     standin::Request request;
     CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "scripts/run");
     CLI::Option* json = app.add_flag("--json", request.json, "Print one JSON object a line");
-    app.add_flag("--clock", request.clock, "Say when each command, notification and request was")
-        ->needs(json);
+    app.add_flag("--clock", request.clock, "Add the rig's clock to each line")->needs(json);
     app.add_option("--folder", request.folder, "Keep settings and logs in this folder")
         ->type_name("DIR");
     app.add_option("scenario", request.scenario, "The scenario file; by default, the tour")

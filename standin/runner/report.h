@@ -1,5 +1,5 @@
 // The forms in which a run is written to standard output. None shows a secret, nor the data of a
-// request, which may hold one.
+// controller request, which may hold one.
 #pragma once
 
 #include <string>
