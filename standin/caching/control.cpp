@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "standin/host/calls.h"
+
 namespace standin {
 namespace {
 
@@ -46,6 +48,17 @@ CachingProduct RecordCachingCall(const CachingCall& call) {
 bool LeaveBackingStore(const std::string& device) {
     const std::lock_guard lock(mutex);
     return current.backingStore.erase(device) > 0;
+}
+
+void LogCachingCall(const CachingCall& call, std::optional<s64> result) {
+    LoggedCall logged{.callee = "caching", .entry = call.entry};
+    if (const auto* operation = static_cast<const u64*>(call.block.param2)) {
+        logged.arguments.push_back({"operation", static_cast<s64>(*operation)});
+    }
+    if (!call.device.empty()) logged.arguments.push_back({"device", call.device});
+    if (call.entry == "DisableCachingByName") logged.arguments.push_back({"discard", call.discard});
+    if (result) logged.answer.push_back({"result", *result});
+    LogCall(std::move(logged));
 }
 
 void SetCachingLibraryLoaded(bool loaded) { libraryLoaded = loaded; }

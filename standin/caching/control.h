@@ -2,6 +2,7 @@
 // be called from any thread. To take the plug-in away, hide CACHING_LIBRARY from the loader.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ bool CachingLibraryLoaded();
 // What the entries call. The first gives the product as it is at that moment.
 CachingProduct RecordCachingCall(const CachingCall& call);
 bool LeaveBackingStore(const std::string& device);
+// Into the log of standin/host/calls.h, with what the entry returns, if anything. A command's
+// operation is read from the block, which must still be the caller's.
+void LogCachingCall(const CachingCall& call, std::optional<s64> result);
 void SetCachingLibraryLoaded(bool loaded);
 
 }  // namespace standin

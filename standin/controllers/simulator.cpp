@@ -87,7 +87,8 @@ void Announce(const Call& call, RecordedRequest& request) {
     std::this_thread::sleep_for(latency);
 }
 
-void Record(const Locked& simulator, const RecordedRequest& request) {
+void Record(const Locked& simulator, RecordedRequest& request) {
+    request.stamp = NextCallStamp();
     if (simulator->recording.on) simulator->recording.requests.push_back(request);
 }
 
@@ -198,7 +199,10 @@ std::vector<RecordedRequest> RecordedRequests() { return Locked()->recording.req
 std::vector<RecordedRequest> TakeRequests() {
     return std::exchange(Locked()->recording.requests, {});
 }
-void SetRecording(bool on) { Locked()->recording.on = on; }
+void SetRecording(bool on) {
+    Locked()->recording.on = on;
+    SetCallLogging(on);
+}
 u64 RequestsReceived() { return Locked()->recording.received; }
 u64 RequestsRefused() { return Locked()->recording.refused; }
 std::chrono::nanoseconds TimeInRequests() { return Locked()->recording.answering; }

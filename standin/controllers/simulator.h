@@ -10,6 +10,7 @@
 
 #include "standin/controllers/machine.h"
 #include "standin/controllers/names.h"
+#include "standin/host/calls.h"
 #include "standin/host/clock.h"
 
 namespace standin {
@@ -44,12 +45,13 @@ struct RecordedRequest {
     u32 dataSize = 0;      // of a firmware command, its transfer length
     std::vector<u8> sent;  // the data as sent, of a request that sends any
     u32 status = 0;
+    CallStamp stamp;  // when it was answered
 };
 
 // In the order in which they were answered. Taking them empties the list.
 std::vector<RecordedRequest> RecordedRequests();
 std::vector<RecordedRequest> TakeRequests();
-void SetRecording(bool on);  // on at first
+void SetRecording(bool on);  // on at first; also the log of standin/host/calls.h
 
 // Interference
 

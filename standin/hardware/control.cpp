@@ -56,6 +56,7 @@ HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call) {
     HardwareReply reply;
     WithMachine([&](const Machine& machine) { reply = query(machine, call); });
     for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
+    LogCall(LoggedHardwareCall(call, reply));
     return reply;
 }
 
@@ -63,6 +64,7 @@ HardwareReply ChangeHardware(HardwareChange* change, const HardwareCall& call) {
     HardwareReply reply;
     WithMachine([&](Machine& machine) { reply = change(machine, call); });
     for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
+    LogCall(LoggedHardwareCall(call, reply));
     return reply;
 }
 

@@ -3,6 +3,7 @@
 
 #include "standin/controllers/machine.h"
 #include "standin/hardware/control.h"
+#include "standin/host/calls.h"
 
 namespace standin {
 
@@ -26,7 +27,11 @@ HardwareChange KeyRequestChange;
 HardwareChange KeyExchangeStatusChange;
 HardwareChange TokenWriteChange;
 
-// Records the call, runs the query or change and applies the alterations.
+// For the call log of standin/host/calls.h.
+LoggedCall LoggedHardwareCall(const HardwareCall& call, const HardwareReply& reply);
+
+// Records the call, runs the query or change and applies the alterations, then logs it with
+// its reply.
 HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call);
 HardwareReply ChangeHardware(HardwareChange* change, const HardwareCall& call);
 

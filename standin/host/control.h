@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "standin/host/calls.h"
 #include "standin/host/census.h"
 #include "standin/host/clock.h"
 #include "standin/host/faults.h"
@@ -49,6 +50,7 @@ inline void ResetHost(const std::string& folder) {
     ResetLoader();
     ResetStore();
     ResetValidation();
+    ResetCallLog();
     SetHostFolder(folder);
     SetHypervisor(false);
     SetDebugLog(DebugLog::Off);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/host/store.h"
+#include "standin/host/calls.h"
 #include "standin/host/set_inspection.h"
 
 namespace standin {
@@ -20,8 +21,13 @@ struct StoredObject {
 // Every object, each followed by its children in order of first insertion.
 std::vector<StoredObject> WalkStore();
 
+struct PostedNotification {
+    SetPtr notification;
+    CallStamp stamp;  // when it was sent
+};
+
 // What RalSendNotification has delivered and nobody has taken yet, oldest first.
-std::vector<SetPtr> TakeNotifications();
+std::vector<PostedNotification> TakeNotifications();
 
 void SetTebMode(u32 mode);
 

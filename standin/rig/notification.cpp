@@ -33,8 +33,8 @@ std::ostream& operator<<(std::ostream& out, const Notification& notification) {
 
 std::vector<Notification> ReceiveNotifications() {
     std::vector<Notification> received;
-    for (const SetPtr& sent : TakeNotifications()) {
-        received.emplace_back(Set::Of(sent.get()));
+    for (const auto& [sent, stamp] : TakeNotifications()) {
+        received.emplace_back(Set::Of(sent.get())).stamp = stamp;
         for (const PropertyInfo& property : PropertiesOf(sent.get())) {
             if (property.id != SSPROP_PAYLOAD_SDO) continue;
             for (const SDOConfig* payload : property.nested) FreeHandleLists(payload);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host/codes.h"
+#include "standin/host/calls.h"
 #include "standin/rig/set.h"
 
 namespace standin {
@@ -27,7 +28,8 @@ struct Notification {
     std::vector<std::string> strings;  // an alert's replacement texts
     Set payload;
     Set command;
-    Set whole;  // as it was sent
+    Set whole;        // as it was sent
+    CallStamp stamp;  // when it was sent
 };
 
 std::ostream& operator<<(std::ostream& out, const Notification& notification);

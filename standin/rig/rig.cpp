@@ -213,6 +213,7 @@ std::vector<std::string> Rig::LogLines(std::string_view containing) const {
 void Rig::Forget() {
     TakeNotifications();
     TakeRequests();
+    TakeLoggedCalls();
     ClearDebugLines();
 }
 

@@ -1,4 +1,5 @@
 // For programs: one object a line.
+#include <chrono>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -38,16 +39,31 @@ void PrintLine(const Json& line) {
     std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+// With the clock, the line also has the rig's uptime in seconds and its wall time.
+template <bool kClock>
+void PrintLine(Json line, const CallStamp& stamp) {
+    if (kClock) {
+        line["uptime"] = std::chrono::duration<double>(stamp.uptime).count();
+        line["time"] = stamp.time;
+    }
+    PrintLine(line);
+}
+
+CallStamp Now() { return {.uptime = Uptime(), .time = WallTime()}; }
+
 void PrintNothing(const std::string&) {}
 
+template <bool kClock>
 void PrintCommand(u32 command, u32 status) {
-    PrintLine({{"command", command}, {"status", status}});
+    PrintLine<kClock>({{"command", command}, {"status", status}}, Now());
 }
 
 void PrintOutput(u32 number) { PrintLine({{"output", number}}); }
 
+template <bool kClock>
 void PrintNotification(const Notification& notification) {
-    PrintLine({{"notification", ToJson(WithSecretsHidden(notification.whole))}});
+    PrintLine<kClock>({{"notification", ToJson(WithSecretsHidden(notification.whole))}},
+                      notification.stamp);
 }
 
 void PrintStore(const std::vector<TreeNode>& tree, bool) {
@@ -56,6 +72,7 @@ void PrintStore(const std::vector<TreeNode>& tree, bool) {
     }
 }
 
+template <bool kClock>
 void PrintRequest(const RecordedRequest& request) {
     Json fields{{"name", RequestName(request.kind)},
                 {"library", NamesOf(request.library).name},
@@ -63,12 +80,43 @@ void PrintRequest(const RecordedRequest& request) {
                 {"size", request.dataSize},
                 {"status", request.status}};
     if (request.target) fields["target"] = *request.target;
-    PrintLine({{"request", fields}});
+    PrintLine<kClock>({{"request", fields}}, request.stamp);
 }
+
+Json ToJson(const std::vector<CallValue>& values) {
+    Json object = Json::object();
+    for (const auto& [name, value, secret] : values) {
+        if (secret) {
+            object[name] = "(hidden)";
+        } else {
+            std::visit([&, &name = name](const auto& shown) { object[name] = shown; }, value);
+        }
+    }
+    return object;
+}
+
+template <bool kClock>
+void PrintCall(const LoggedCall& call) {
+    const Json fields{{"callee", call.callee},
+                      {"entry", call.entry},
+                      {"arguments", ToJson(call.arguments)},
+                      {"answer", ToJson(call.answer)}};
+    PrintLine<kClock>({{"call", fields}}, call.stamp);
+}
+
+template <bool kClock>
+constexpr Report kJsonReport{PrintNothing,
+                             PrintNothing,
+                             PrintCommand<kClock>,
+                             PrintOutput,
+                             PrintNotification<kClock>,
+                             PrintStore,
+                             PrintRequest<kClock>,
+                             PrintCall<kClock>};
 
 }  // namespace
 
-const Report JSON_REPORT{PrintNothing,      PrintNothing, PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore,   PrintRequest};
+const Report JSON_REPORT = kJsonReport<false>;
+const Report JSON_REPORT_WITH_CLOCK = kJsonReport<true>;
 
 }  // namespace standin

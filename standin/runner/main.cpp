@@ -16,6 +16,7 @@ struct Request {
     std::string scenario = ExamplePath("tour.json");
     std::string folder;
     bool json = false;
+    bool clock = false;
 };
 
 int Complain(const std::exception& error, int exitCode) {
@@ -52,7 +53,8 @@ int Run(const Request& request) {
             {.settings = scenario.settings,
              .folder = request.folder,
              .log = request.folder.empty() ? DebugLog::Off : DebugLog::InMemoryAndFile});
-    return Play(scenario, rig, request.json ? JSON_REPORT : TEXT_REPORT);
+    if (!request.json) return Play(scenario, rig, TEXT_REPORT);
+    return Play(scenario, rig, request.clock ? JSON_REPORT_WITH_CLOCK : JSON_REPORT);
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ int Run(const Request& request) {
 int main(int argc, char** argv) try {
     standin::Request request;
     CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "scripts/run");
-    app.add_flag("--json", request.json, "Print one JSON object a line");
+    CLI::Option* json = app.add_flag("--json", request.json, "Print one JSON object a line");
+    app.add_flag("--clock", request.clock, "Add the rig's clock to each line")->needs(json);
     app.add_option("--folder", request.folder, "Keep settings and logs in this folder")
         ->type_name("DIR");
     app.add_option("scenario", request.scenario, "The scenario file; by default, the tour")

@@ -1,11 +1,12 @@
-// The two forms in which a run is written to standard output. Neither shows a secret, nor the data
-// of a request, which may hold one.
+// The forms in which a run is written to standard output. None shows a secret, nor the data of a
+// controller request, which may hold one.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "standin/controllers/simulator.h"
+#include "standin/host/calls.h"
 #include "standin/rig/notification.h"
 #include "standin/rig/store_view.h"
 
@@ -19,10 +20,13 @@ struct Report {
     void (*notification)(const Notification& notification);
     void (*store)(const std::vector<TreeNode>& tree, bool withProperties);
     void (*request)(const RecordedRequest& request);
+    void (*call)(const LoggedCall& call);  // outside the controller libraries
 };
 
 extern const Report TEXT_REPORT;
 extern const Report JSON_REPORT;
+// Its command, notification, request and call lines also say when they happened.
+extern const Report JSON_REPORT_WITH_CLOCK;
 
 // With "(hidden)" for every passphrase, key id, certificate and password, at any depth.
 Set WithSecretsHidden(const Set& set);

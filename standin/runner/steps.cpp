@@ -200,8 +200,17 @@ Step ReadWait(const StepText& step) {
     };
 }
 
+// The controller requests and the other calls, each list in the order of its stamps, merged.
 void ShowRequests(Stage&, const Report& report) {
-    for (const RecordedRequest& request : TakeRequests()) report.request(request);
+    const std::vector<LoggedCall> calls = TakeLoggedCalls();
+    auto call = calls.begin();
+    for (const RecordedRequest& request : TakeRequests()) {
+        for (; call != calls.end() && call->stamp.sequence < request.stamp.sequence; ++call) {
+            report.call(*call);
+        }
+        report.request(request);
+    }
+    for (; call != calls.end(); ++call) report.call(*call);
 }
 
 Step ReadShow(const StepText& step) {

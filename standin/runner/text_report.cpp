@@ -106,9 +106,30 @@ void PrintRequest(const RecordedRequest& request) {
     std::cout << ": " << LibraryStatusName(request.status) << '\n';
 }
 
+void PrintValues(const std::vector<CallValue>& values) {
+    for (const auto& [name, value, secret] : values) {
+        std::cout << ' ' << name << '=';
+        if (secret) {
+            std::cout << "(hidden)";
+        } else if (const auto* number = std::get_if<s64>(&value)) {
+            std::cout << *number;
+        } else {
+            std::cout << '"' << std::get<std::string>(value) << '"';
+        }
+    }
+}
+
+void PrintCall(const LoggedCall& call) {
+    std::cout << Indent(1) << call.callee << ' ' << call.entry;
+    PrintValues(call.arguments);
+    if (!call.answer.empty()) std::cout << ':';
+    PrintValues(call.answer);
+    std::cout << '\n';
+}
+
 }  // namespace
 
 const Report TEXT_REPORT{PrintNarration,    PrintAction, PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore,  PrintRequest};
+                         PrintNotification, PrintStore,  PrintRequest, PrintCall};
 
 }  // namespace standin

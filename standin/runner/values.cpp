@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standin/rig/enclosure_events.h"
 #include "standin/runner/summary.h"
 
 namespace standin {
@@ -88,6 +89,14 @@ bool IsListOfSets(const JsonValue& value) {
 std::vector<Set> Matching(std::vector<Set> sets, const Set& wanted) {
     std::erase_if(sets, [&](const Set& set) { return !set.Includes(wanted); });
     return sets;
+}
+
+// The functions of the host's that a scenario can hand to the plug-in, by address.
+u64 ReadCallback(PropertyId id, const JsonValue& name) {
+    constexpr Word kCallbacks[] = {{"enclosureEvents", 0}};
+    name.OneOf(kCallbacks);
+    if (TypeByName(id) != SDO_TYPE_U64) name.Fail("a function's address is a u64");
+    return EnclosureEventRecorder();
 }
 
 bool IsBlock(const JsonValue& value) {
@@ -194,6 +203,7 @@ Set ArgumentReader::OnlyOne(const std::vector<Set>& found, const JsonValue& keys
 
 PropertyValue ArgumentReader::ReadProperty(PropertyId id, const JsonValue& value) const {
     if (value.IsNull()) return {};
+    if (const auto callback = Only("callback", value)) return ReadCallback(id, *callback);
     switch (TypeByName(id).value_or(TypeByShape(id, value))) {
         case SDO_TYPE_U8: return ReadNumber<u8>(value);
         case SDO_TYPE_U16: return ReadNumber<u16>(value);

@@ -163,6 +163,12 @@ TEST_F(Runner, AWrongScenarioGetsOneMessageAndRunsNoStep) {
         {AfterInitialize(R"({"pull": 1, "controller": 1})"), "steps[1].controller: there is no"},
         {AfterInitialize(R"({"refuse": "SL_NOTHING", "status": 1})"), "steps[1].refuse: unknown"},
         {AfterInitialize(R"({"advance": -1})"), "steps[1].advance: expected a number"},
+        {AfterInitialize(R"({"send": 56, "in": {"param0": {
+             "SSPROP_AEN_CALLBACK_ADDRESS_U64": {"callback": "fans"}}}})"),
+         "steps[1].in.param0.SSPROP_AEN_CALLBACK_ADDRESS_U64.callback: expected one of"},
+        {AfterInitialize(R"({"send": 56, "in": {"param0": {
+             "SSPROP_SLOT_U32": {"callback": "enclosureEvents"}}}})"),
+         "steps[1].in.param0.SSPROP_SLOT_U32.callback: a function's address is a u64"},
     };
     for (const auto& [scenario, message] : cases) {
         SCOPED_TRACE(scenario);
@@ -229,6 +235,100 @@ TEST_F(Runner, RequestsAreShownOnce) {
     EXPECT_THAT(requests, Contains(R"({"request": {"name": "SL_INIT_LIB", "library": "storelib",
                                        "controllerId": 0, "size": 260, "status": 0}})"_json));
     EXPECT_EQ(Play(AfterInitialize(show + "," + show), "--json").Lines("request"), requests);
+}
+
+// The lines of `--json` that have either key, in their order.
+std::vector<Json> RequestsAndCalls(const Outcome& outcome) {
+    std::vector<Json> lines;
+    std::istringstream stream(outcome.out);
+    for (std::string line; std::getline(stream, line);) {
+        Json parsed = Json::parse(line);
+        if (parsed.contains("request")) lines.push_back(parsed["request"]);
+        if (parsed.contains("call")) lines.push_back(parsed["call"]);
+    }
+    return lines;
+}
+
+size_t PlaceOf(const std::vector<Json>& lines, const std::string& entry) {
+    const auto found = std::ranges::find_if(
+        lines, [&](const Json& line) { return line.value("entry", "") == entry; });
+    return found - lines.begin();
+}
+
+// Discovery asks the management controller about lockdown after the libraries are initialised
+// and before it lists their controllers; the enclosure provider's function hears the event that
+// the plug-in passes on; the key server's and the certificate's secrets stay hidden.
+TEST_F(Runner, CallsOutsideTheControllerLibrariesShowAmongTheRequestsInTheirOrder) {
+    const Outcome outcome = Execute("--json " + ExamplePath("outgoing-calls.json"));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<Json> lines = RequestsAndCalls(outcome);
+    const size_t lockdown = PlaceOf(lines, "ZQHIPMOEMGetSystemLockDown");
+    ASSERT_LT(lockdown + 1, lines.size());
+    EXPECT_EQ(lines[lockdown - 1]["name"], "SL_GET_LIB_VER_EXT");
+    EXPECT_EQ(lines[lockdown - 1]["library"], "storelibit");
+    EXPECT_EQ(lines[lockdown],
+              R"({"callee": "ipmi", "entry": "ZQHIPMOEMGetSystemLockDown",
+                  "arguments": {"channel": 0, "wanted": 6, "offset": 0, "timeout": 320},
+                  "answer": {"status": 0, "reply": "000000000000"}})"_json);
+    EXPECT_EQ(lines[lockdown + 1]["name"], "SL_GET_CTRL_LIST");
+
+    EXPECT_THAT(lines, Contains(R"({"callee": "host", "entry": "EnclosureEvent", "arguments": {
+        "status": 0, "flags": 0, "ctrlId": 0, "registrationId": 1, "seqNum": 1, "code": 169,
+        "locale": 4, "eventClass": 0, "argType": 10,
+        "description": "Fan 2 of the shelf inserted"}, "answer": {}})"_json));
+    EXPECT_THAT(lines, Contains(R"({"callee": "validation",
+        "entry": "ValEnclosureSimpleOperation", "arguments": {"controller": 0, "operation": 57},
+        "answer": {"status": 0}})"_json));
+    EXPECT_THAT(lines, Contains(R"({"callee": "caching", "entry": "IsVLXWebServiceRunning",
+                                    "arguments": {}, "answer": {"result": 0}})"_json));
+
+    const size_t request = PlaceOf(lines, "ZQHIPMeKMSGetLockingKey");
+    ASSERT_LT(request, lines.size());
+    EXPECT_EQ(lines[request]["arguments"]["payload"], "(hidden)");
+    EXPECT_EQ(lines[request + 2]["entry"], "ZQHIPMeKMSGetLockingKey");
+    EXPECT_EQ(lines[request + 2]["answer"]["reply"], "(hidden)");
+    EXPECT_EQ(lines[PlaceOf(lines, "ZQHIPMSetQOBExtendedConfigParameter")]["arguments"]["data"],
+              "(hidden)");
+    // The key id, the key and the certificate, as text and in hexadecimal.
+    const Outcome text = Execute(ExamplePath("outgoing-calls.json"));
+    EXPECT_THAT(text.out, HasSubstr("\n  host EnclosureEvent status=0 flags=0 ctrlId=0 "));
+    for (const std::string& out : {outcome.out, text.out}) {
+        for (const char* secret :
+             {"vault-7", "7661756C742D37", "00112233445566778899AABB", "TUlJQnN6", "54556C4A"}) {
+            EXPECT_THAT(out, Not(HasSubstr(secret)));
+        }
+    }
+}
+
+// A rebuild that ends while the clock is advanced an hour is alerted at its own time.
+TEST_F(Runner, TheClockSaysWhenEachLineHappened) {
+    const std::string scenario = R"({
+        "machine": {"controllers": [{
+            "enclosures": [{"drives": [{"count": 2}, {"state": "spare"}]}],
+            "virtualDisks": [{"level": "RAID1", "slots": [0, 1]}]}]},
+        "steps": [{"send": "Initialize"}, {"send": "Discover"}, {"send": "Start_Monitoring"},
+                  {"pull": 0}, {"advance": 3600}, {"send": "Discover"}, {"show": "requests"}]})";
+    const Outcome outcome = Play(scenario, "--json --clock");
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+    const std::vector<Json> commands = outcome.Lines("command");
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0], R"({"command": 20, "status": 0, "uptime": 1000.0,
+                               "time": 1700000000})"_json);
+    EXPECT_EQ(commands[3]["uptime"], 4600.0);
+    const std::vector<Json> notifications = outcome.Lines("notification");
+    const auto rebuilt = std::ranges::find_if(notifications, [](const Json& line) {
+        return line["notification"].value("SSPROP_ALERT_NUMBER_U32", 0) == 0x82C;
+    });
+    ASSERT_NE(rebuilt, notifications.end());
+    EXPECT_EQ((*rebuilt)["uptime"], 1600.0);
+    EXPECT_EQ((*rebuilt)["time"], 1700000600);
+    EXPECT_EQ(outcome.Lines("request").front()["uptime"], 1000.0);
+    EXPECT_EQ(outcome.Lines("request").back()["uptime"], 4600.0);
+    EXPECT_EQ(outcome.Lines("call").back()["uptime"], 4600.0);
+
+    const Outcome withoutJson = Play(scenario, "--clock");
+    EXPECT_EQ(withoutJson.exitCode, 2);
+    EXPECT_EQ(withoutJson.out, "");
 }
 
 // The reliability log's export takes the set that names its file over; the other operations

@@ -12,7 +12,7 @@ using namespace standin;
 namespace {
 
 std::mutex mutex;
-std::vector<SetPtr> notifications;
+std::vector<PostedNotification> notifications;
 std::vector<PciSlot> slots;
 std::atomic<u32> tebMode;
 
@@ -40,7 +40,7 @@ void ResetStore() {
     slots.clear();
 }
 
-std::vector<SetPtr> TakeNotifications() {
+std::vector<PostedNotification> TakeNotifications() {
     const std::lock_guard lock(mutex);
     return std::exchange(notifications, {});
 }
@@ -60,7 +60,7 @@ u32 RalSendNotification(SDOConfig* notification) {
     SetPtr owned(notification);
     if (Fails(HostCall::SendNotification)) return HOST_STATUS_FAILED;
     const std::lock_guard lock(mutex);
-    notifications.push_back(std::move(owned));
+    notifications.push_back({std::move(owned), NextCallStamp()});
     return SS_STATUS_SUCCESS;
 }
 
