@@ -1,5 +1,6 @@
 #include "standin/controllers/model/controller.h"
 
+#include "platform/storelib/enclosure.h"
 #include "standin/controllers/model/find.h"
 #include "standin/controllers/model/text.h"
 #include "standin/host/clock.h"
@@ -57,6 +58,16 @@ const Enclosure* FindEnclosure(const Controller& controller, u32 deviceId) {
 
 u32 FirstPhyOf(const Controller& controller, u8 connector) {
     return PHYS_PER_CONNECTOR * (controller.reversedPorts ? connector ^ 1U : connector);
+}
+
+PhyClaim PhysClaimed(const MR_CTRL_INFO& info) {
+    constexpr u32 kEight = 8;
+    constexpr u32 kSixteen = 16;
+    constexpr u32 kTwentyFour = 24;  // the next size up, as controllers are built
+    const auto& bits = info.adapterOperations2;
+    if (bits.supportMoreThan16Phys) return {kTwentyFour, MR_MAX_SAS_CONNECTORS * PHYS_PER_CONNECTOR};
+    if (bits.supportMoreThan8Phys) return {kSixteen, kSixteen};
+    return {0, kEight};
 }
 
 Paths PathsOf(const Controller& controller, const Enclosure& enclosure) {
