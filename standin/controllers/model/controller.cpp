@@ -60,14 +60,15 @@ u32 FirstPhyOf(const Controller& controller, u8 connector) {
     return PHYS_PER_CONNECTOR * (controller.reversedPorts ? connector ^ 1U : connector);
 }
 
+// Controllers are built with 8, 16 or 24 phys, or more.
 PhyClaim PhysClaimed(const MR_CTRL_INFO& info) {
-    constexpr u32 kEight = 8;
-    constexpr u32 kSixteen = 16;
-    constexpr u32 kTwentyFour = 24;  // the next size up, as controllers are built
+    constexpr u32 kSmall = 8;
+    constexpr u32 kMiddle = 16;
+    constexpr u32 kLarge = 24;
     const auto& bits = info.adapterOperations2;
-    if (bits.supportMoreThan16Phys) return {kTwentyFour, MR_MAX_SAS_CONNECTORS * PHYS_PER_CONNECTOR};
-    if (bits.supportMoreThan8Phys) return {kSixteen, kSixteen};
-    return {0, kEight};
+    if (bits.supportMoreThan16Phys) return {kLarge, MR_MAX_SAS_CONNECTORS * PHYS_PER_CONNECTOR};
+    if (bits.supportMoreThan8Phys) return {kMiddle, kMiddle};
+    return {0, kSmall};
 }
 
 Paths PathsOf(const Controller& controller, const Enclosure& enclosure) {
