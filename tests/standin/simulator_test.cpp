@@ -56,6 +56,10 @@ TEST(MachineDescription, AnErrorNamesItsPlace) {
          ".foreign[1]: drive 0 is not free"},
         {R"({"foreign": [{"stale": [0]}]})", ".foreign[0].stale[0]: not one of its members"},
         {R"({"log": {"capacity": 0}})", ".log.capacity: a log keeps at least one event"},
+        {R"({"flags": {"supportMoreThan8Phys": false}, "connectors": ["0", "1", "2"]})",
+         ".connectors: more phys than the flags claim"},
+        {R"({"connectors": ["0", "1", "2", "3", "4"]})",
+         ".connectors: more phys than the flags claim"},
     };
     for (const auto& row : cases) {
         EXPECT_THAT([&] { Described(row.first); },

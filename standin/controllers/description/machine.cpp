@@ -136,6 +136,13 @@ void ReadPci(JsonObject& object, Controller& controller, u32 position) {
     });
 }
 
+// The connectors cannot lead to more phys than the capability bits say the controller has.
+void CheckPhys(JsonObject& object, const Controller& controller) {
+    if (controller.connectors.size() * PHYS_PER_CONNECTOR > PhysClaimed(controller.info).most) {
+        object.Require("connectors").Fail("more phys than the flags claim");
+    }
+}
+
 void ReadController(JsonObject& object, Machine& machine) {
     Controller& controller = machine.controllers.emplace_back(NewController(object, machine));
     ReadPci(object, controller, machine.controllers.size() - 1);
@@ -146,6 +153,7 @@ void ReadController(JsonObject& object, Machine& machine) {
     object.Read("reversedPorts", controller.reversedPorts);
     const std::vector<u16> pulled = ReadDevices(object, controller);
     ReadFirmware(object, controller);
+    CheckPhys(object, controller);
     ReadVirtualDisks(object, controller, machine);
     ReadForeignConfigurations(object, controller, machine);
     for (const u16 deviceId : pulled) PullDrive(controller, deviceId);

@@ -165,9 +165,10 @@ bool KeyOnly(const AppliedKeys& keys) {
     return !keys.key.empty() && keys.keyId.empty() && keys.newKey.empty() && keys.newKeyId.empty();
 }
 
-u32 ApplyToDrive(Controller& controller, u16 deviceId, const AppliedKeys& keys) {
-    Drive* drive = FindDrive(controller, deviceId);
+u32 ApplyToDrive(Controller& controller, MR_PD_REF ref, const AppliedKeys& keys) {
+    Drive* drive = FindDrive(controller, ref.deviceId);
     if (!drive) return MFI_STAT_DEVICE_NOT_FOUND;
+    if (drive->seqNum != ref.seqNum) return MFI_STAT_INVALID_SEQUENCE_NUMBER;
     if (!KeyOnly(keys)) return MFI_STAT_INVALID_PARAMETER;
     if (!drive->security.locked) return MFI_STAT_WRONG_STATE;
     if (keys.key != drive->lockKey) return MFI_STAT_LOCK_KEY_INVALID;
@@ -226,8 +227,9 @@ u32 Apply(Exchange& x) {
     Controller& controller = x.controller;
     const std::optional<AppliedKeys> keys = KeysIn(x.data);
     if (!keys) return MFI_STAT_INVALID_PARAMETER;
-    const u16 target = x.mailbox.halves[0];
-    if (target != MR_PD_LOCK_KEY_ALL_DISKS) return ApplyToDrive(controller, target, *keys);
+    // One drive is named by its reference; all of them by a device id alone.
+    const auto target = Received<MR_PD_REF>(x.mailbox.bytes);
+    if (target.deviceId != MR_PD_LOCK_KEY_ALL_DISKS) return ApplyToDrive(controller, target, *keys);
     if (controller.lockKey.pending && controller.lockKey.pending->keyServer) {
         return InstallKeyServerKey(controller, *keys);
     }

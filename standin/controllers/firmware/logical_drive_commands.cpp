@@ -53,6 +53,10 @@ u32 StopLocate(Exchange&, LogicalDrive& drive) {
 u32 SetProperties(Exchange& x, LogicalDrive& drive) {
     const auto wanted = Received<MR_LD_PROPERTIES>(x.data);
     if (wanted.ldRef.targetId != drive.TargetId()) return MFI_STAT_INVALID_PARAMETER;
+    // The record carries the drive's reference again, and a stale copy is refused like a request.
+    if (wanted.ldRef.seqNum != drive.config.properties.ldRef.seqNum) {
+        return MFI_STAT_INVALID_SEQUENCE_NUMBER;
+    }
     if (wanted.diskCachePolicy > MR_DISK_CACHE_DISABLED) return MFI_STAT_INVALID_PARAMETER;
     if (drive.progress.active.recon) return MFI_STAT_LD_RECON_IN_PROGRESS;
 

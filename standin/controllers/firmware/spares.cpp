@@ -6,10 +6,11 @@
 namespace standin {
 namespace {
 
+bool Unnamed(const MR_PD_REF& ref) { return ref.deviceId == 0 && ref.seqNum == 0; }
+
 // The request names the drive, so the record may leave its own reference 0.
 bool IsWellFormed(const MR_SPARE& record, const Drive& drive) {
-    const bool unnamed = record.ref.deviceId == 0 && record.ref.seqNum == 0;
-    return (unnamed || record.ref.deviceId == drive.deviceId) &&
+    return (Unnamed(record.ref) || record.ref.deviceId == drive.deviceId) &&
            record.arrayCount <= MR_MAX_ARRAYS_OF_SPARE &&
            (record.spareType.isDedicated != 0) == (record.arrayCount != 0);
 }
@@ -17,6 +18,9 @@ bool IsWellFormed(const MR_SPARE& record, const Drive& drive) {
 u32 MakeFromRecord(Exchange& x, Drive& drive) {
     const auto record = Received<MR_SPARE>(x.data);
     if (!IsWellFormed(record, drive)) return MFI_STAT_INVALID_PARAMETER;
+    if (!Unnamed(record.ref) && record.ref.seqNum != drive.seqNum) {
+        return MFI_STAT_INVALID_SEQUENCE_NUMBER;
+    }
     return MakeSpare(x.controller, drive,
                      {.deviceId = drive.deviceId,
                       .arrays = {record.arrayRef, record.arrayRef + record.arrayCount},

@@ -56,6 +56,12 @@ void AppendEnclosure(std::vector<u8>& reply, u64 address, const Enclosure* previ
     Append(reply, nodes);
 }
 
+// The controller has the phys that its capability bits claim, even where no connector leads to
+// them; those stay unattached.
+u32 PhyCount(const Controller& controller, u8 connectors) {
+    return std::max(connectors * PHYS_PER_CONNECTOR, PhysClaimed(controller.info).least);
+}
+
 // Points a connector's phys at the node that will be appended next.
 void Plug(std::span<SL_TOPOLOGY_HEAD_PHY_T> phys, u32 firstPhy, u8 deviceType, std::size_t bytes) {
     for (u32 phy = firstPhy; phy < firstPhy + PHYS_PER_CONNECTOR && phy < phys.size(); ++phy) {
@@ -67,7 +73,7 @@ void Plug(std::span<SL_TOPOLOGY_HEAD_PHY_T> phys, u32 firstPhy, u8 deviceType, s
 
 std::vector<u8> TopologyOf(const Controller& controller) {
     const u8 connectors = std::clamp<u32>(controller.connectors.size(), 2, MR_MAX_SAS_CONNECTORS);
-    std::vector<SL_TOPOLOGY_HEAD_PHY_T> phys(connectors * PHYS_PER_CONNECTOR);
+    std::vector<SL_TOPOLOGY_HEAD_PHY_T> phys(PhyCount(controller, connectors));
     const SL_TOPOLOGY_HEAD_NODE_T head{.numPhy = static_cast<u8>(phys.size())};
     std::vector<u8> reply = Joined(head, phys);
     for (u8 connector = 0; connector < connectors; ++connector) {

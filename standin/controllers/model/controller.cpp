@@ -1,5 +1,6 @@
 #include "standin/controllers/model/controller.h"
 
+#include "platform/storelib/enclosure.h"
 #include "standin/controllers/model/find.h"
 #include "standin/controllers/model/text.h"
 #include "standin/host/clock.h"
@@ -57,6 +58,17 @@ const Enclosure* FindEnclosure(const Controller& controller, u32 deviceId) {
 
 u32 FirstPhyOf(const Controller& controller, u8 connector) {
     return PHYS_PER_CONNECTOR * (controller.reversedPorts ? connector ^ 1U : connector);
+}
+
+// Controllers are built with 8, 16 or 24 phys, or more.
+PhyClaim PhysClaimed(const MR_CTRL_INFO& info) {
+    constexpr u32 kSmall = 8;
+    constexpr u32 kMiddle = 16;
+    constexpr u32 kLarge = 24;
+    const auto& bits = info.adapterOperations2;
+    if (bits.supportMoreThan16Phys) return {kLarge, MR_MAX_SAS_CONNECTORS * PHYS_PER_CONNECTOR};
+    if (bits.supportMoreThan8Phys) return {kMiddle, kMiddle};
+    return {0, kSmall};
 }
 
 Paths PathsOf(const Controller& controller, const Enclosure& enclosure) {

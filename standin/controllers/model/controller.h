@@ -134,6 +134,14 @@ const Enclosure* FindEnclosure(const Controller& controller, u32 deviceId);
 inline constexpr u32 PHYS_PER_CONNECTOR = 4;
 u32 FirstPhyOf(const Controller& controller, u8 connector);
 
+// What the capability bits say of the controller's phys: more than 8, more than 16, or neither.
+// Its topology has at least `least`; its connectors lead to at most `most`.
+struct PhyClaim {
+    u32 least;
+    u32 most;
+};
+PhyClaim PhysClaimed(const MR_CTRL_INFO& info);
+
 // The connectors and addresses of a device, as the firmware reports them.
 struct Paths {
     u8 count = 1;
