@@ -64,13 +64,13 @@ void PublishModule(const StoreView& store, const Module& module) {
         const Set values{{SSPROP_GLOBAL_CONTROLLERNUM_U32, *number},
                          {SSPROP_ENCLOSUREID_U32, module.number}};
         if (store.Object(SS_OBJ_EMM, values)) return;
-        store.Plant(SS_OBJ_EMM,
-                    values.With({{SSPROP_DEVICEID_U32, u32{module.enclosure}},
-                                 {SSPROP_OWNER_PLUGIN_U32, SS_OWNER_ENCLOSURE_PROVIDER},
-                                 {SSPROP_NEXUS_LIST_U32,
-                                  std::vector<u32>{SSPROP_GLOBAL_CONTROLLERNUM_U32,
-                                                   SSPROP_ENCLOSUREID_U32}}}),
-                    controller);
+        store.Plant(
+            SS_OBJ_EMM,
+            values.With({{SSPROP_DEVICEID_U32, u32{module.enclosure}},
+                         {SSPROP_OWNER_PLUGIN_U32, SS_OWNER_ENCLOSURE_PROVIDER},
+                         {SSPROP_NEXUS_LIST_U32, std::vector<u32>{SSPROP_GLOBAL_CONTROLLERNUM_U32,
+                                                                  SSPROP_ENCLOSUREID_U32}}}),
+            controller);
         return;
     }
 }

@@ -87,11 +87,11 @@ const Fact kFacts[] = {
      R"({"controllers": [{"properties": {"seqNum": 7}}]})",
      {},
      [](Rig& rig) {
-         ASSERT_EQ(rig.Send(mokcmds::SetControllerRate,
-                            {.param0 = rig.Controller(0),
-                             .param1 = Set{{SSPROP_REBUILD_RATE_U32, 40}},
-                             .param8 = CommandSet(0)}),
-                   0u);
+         ASSERT_EQ(
+             rig.Send(mokcmds::SetControllerRate, {.param0 = rig.Controller(0),
+                                                   .param1 = Set{{SSPROP_REBUILD_RATE_U32, 40}},
+                                                   .param8 = CommandSet(0)}),
+             0u);
          const std::vector<RecordedRequest> writes = rig.Requests(SL_SET_CTRL_PROPERTIES);
          ASSERT_THAT(writes, SizeIs(1));
          EXPECT_EQ(writes[0].record.genericRef.seqNum, 7);
@@ -145,8 +145,9 @@ const Fact kFacts[] = {
                  offers.push_back(offer);
              }
          }
-         EXPECT_THAT(offers, ElementsAre(HasProperties({{SSPROP_FW_AVAILABLE_STRING, "B002"},
-                                                        {SSPROP_FW_UPDATE_PACKAGE_STRING, "PKG"}})));
+         EXPECT_THAT(offers,
+                     ElementsAre(HasProperties({{SSPROP_FW_AVAILABLE_STRING, "B002"},
+                                                {SSPROP_FW_UPDATE_PACKAGE_STRING, "PKG"}})));
      }},
 };
 

@@ -234,8 +234,9 @@ void ReadFirmware(JsonObject& object, Controller& controller) {
                           [&](JsonObject& fields) { section.read(fields, controller); });
     }
     ReadPart(object, "personality", controller.personality, ReadPersonality);
-    ReadPart(object, "autoConfig", controller.autoConfig,
-             [&](JsonObject& fields, MR_AUTO_CFG_PARAMETER&) { ReadAutoConfig(fields, controller); });
+    ReadPart(
+        object, "autoConfig", controller.autoConfig,
+        [&](JsonObject& fields, MR_AUTO_CFG_PARAMETER&) { ReadAutoConfig(fields, controller); });
     ReadPart(object, "battery", controller.battery, [&](JsonObject& fields, Battery& battery) {
         ReadBattery(fields, battery, ControllerTime(controller, START_TIME));
     });

@@ -35,7 +35,8 @@ void ReadHost(JsonObject& object, Host& host) {
     object.Read("minimumDriver", host.minimumDriver);
     if (const auto files = object.Find("settingsFiles")) {
         for (const auto& [name, content] : files->Members()) {
-            if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+            if (name.empty() || name == "." || name == ".." ||
+                name.find('/') != std::string::npos) {
                 content.Fail("a file of the settings folder has a plain name");
             }
             host.settingsFiles[name] = content.Text();
@@ -119,7 +120,8 @@ void ReadLibraries(JsonObject& object, Machine& machine) {
     for (const Word& name : LibraryNames()) {
         object.ReadObject(std::string(name.text), [&](JsonObject& library) {
             std::deque<u32>& ids = machine.registrationIds[name.value];
-            for (const JsonValue& id : library.Items("registrationIds")) ids.push_back(id.As<u32>());
+            for (const JsonValue& id : library.Items("registrationIds"))
+                ids.push_back(id.As<u32>());
         });
     }
 }

@@ -56,7 +56,8 @@ u32 Register(Libraries& libraries, const Call& call) {
         id = given.front();
         given.pop_front();
     }
-    return Answer(call.data, SL_REG_AEN_OUTPUT_T{libraries.events.Register(call.library, *input, id)});
+    return Answer(call.data,
+                  SL_REG_AEN_OUTPUT_T{libraries.events.Register(call.library, *input, id)});
 }
 
 u32 Unregister(Libraries& libraries, const Call& call) {
