@@ -1,6 +1,9 @@
 // A simulated server, as plain data.
 #pragma once
 
+#include <array>
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,15 @@ struct Host {
     bool esx = false;
     std::string minimumFirmware;  // "" asks for nothing
     std::string minimumDriver;
+    std::map<std::string, std::string> settingsFiles;  // written to its settings folder, by name
 };
 
 struct Machine {
     Host host;
     Platform platform;
     std::vector<Controller> controllers;
+    // By library: the ids that its event registrations get, in turn, before the usual ones.
+    std::array<std::deque<u32>, SL_LIBRARIES.size()> registrationIds;
 };
 
 // Null when there is none.

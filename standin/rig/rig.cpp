@@ -35,6 +35,46 @@ MokEntry LoadPlugin() {
     return reinterpret_cast<MokEntry>(entry);
 }
 
+// An enclosure's management module, which the enclosures' own provider publishes below the
+// controller once the plug-in has published that.
+struct Module {
+    u32 ctrlId;
+    u16 enclosure;  // its device id
+    u32 number;     // from 1, over the controller's enclosures
+};
+
+std::vector<Module> ModulesOf(const Machine& machine) {
+    std::vector<Module> modules;
+    for (const Controller& controller : machine.controllers) {
+        u32 number = 0;
+        for (const Enclosure& enclosure : controller.enclosures) {
+            for (u32 module = 0; module < enclosure.modules; ++module) {
+                modules.push_back({controller.id, enclosure.deviceId, ++number});
+            }
+        }
+    }
+    return modules;
+}
+
+void PublishModule(const StoreView& store, const Module& module) {
+    for (const Set& controller : store.Objects(SS_OBJ_CONTROLLER)) {
+        if (controller.U32(SSPROP_CONTROLLERNUM_U32) != module.ctrlId) continue;
+        const std::optional<u32> number = controller.U32(SSPROP_GLOBAL_CONTROLLERNUM_U32);
+        if (!number) return;
+        const Set values{{SSPROP_GLOBAL_CONTROLLERNUM_U32, *number},
+                         {SSPROP_ENCLOSUREID_U32, module.number}};
+        if (store.Object(SS_OBJ_EMM, values)) return;
+        store.Plant(
+            SS_OBJ_EMM,
+            values.With({{SSPROP_DEVICEID_U32, u32{module.enclosure}},
+                         {SSPROP_OWNER_PLUGIN_U32, SS_OWNER_ENCLOSURE_PROVIDER},
+                         {SSPROP_NEXUS_LIST_U32, std::vector<u32>{SSPROP_GLOBAL_CONTROLLERNUM_U32,
+                                                                  SSPROP_ENCLOSUREID_U32}}}),
+            controller);
+        return;
+    }
+}
+
 }  // namespace
 
 MokEntry BuiltPlugin() {
@@ -52,6 +92,7 @@ struct Rig::State {
     MokEntry entry = nullptr;
     std::optional<TemporaryFolder> folder;
     std::vector<u32> controllerIds;
+    std::vector<Module> modules;
     Census aliveBefore{};
     std::vector<std::string> openBefore;
     Loans loans;
@@ -84,6 +125,7 @@ void Rig::Load(const Machine& machine, const RigOptions& options) {
                   options.folder.empty() ? state_->folder->path() : options.folder);
     state_->controllerIds.clear();
     for (const auto& each : machine.controllers) state_->controllerIds.push_back(each.id);
+    state_->modules = ModulesOf(machine);
     state_->aliveBefore = TakeCensus();
     state_->openBefore = OpenLibraries();
 }
@@ -162,6 +204,7 @@ u32 Rig::Send(CommandCode command, const Argument& in, const Block& out) {
 u32 Rig::Send(CommandCode command, const Argument& in, const Argument& out) {
     const u32 status = SendWithoutWaiting(command, in, out);
     WaitUntilIdle();
+    for (const Module& module : state_->modules) PublishModule(*this, module);
     return status;
 }
 

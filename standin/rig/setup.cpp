@@ -9,6 +9,7 @@
 #include "platform/hardware/access.h"
 #include "standin/caching/control.h"
 #include "standin/hardware/control.h"
+#include "standin/rig/files.h"
 
 namespace standin {
 namespace {
@@ -52,6 +53,10 @@ void SetUpPlatform(const Machine& machine, const RigOptions& options, const std:
     LoadMachine(machine);
     DescribeMachineToHost(machine);
     HideWhatIsAbsent(machine.platform);
+    // The settings that the rig is given go into a settings file that the machine may have.
+    for (const auto& [name, content] : machine.host.settingsFiles) {
+        WriteFile(SettingsDirectory() + "/" + name, content);
+    }
     for (const auto& [section, key, value] : options.settings) SetSetting(section, key, value);
     SetDebugLog(options.log);
 }

@@ -60,6 +60,23 @@ TEST(MachineDescription, AnErrorNamesItsPlace) {
          ".connectors: more phys than the flags claim"},
         {R"({"connectors": ["0", "1", "2", "3", "4"]})",
          ".connectors: more phys than the flags claim"},
+        {R"({"consoleLog": 1})", ".consoleLog: expected a text"},
+        {R"({"properties": {"seqNum": 65536}})", ".properties.seqNum: too large"},
+        {R"({"autoConfig": {"supported": {"autoSecureSED": 2}}})",
+         ".autoConfig.supported.autoSecureSED: too large"},
+        {R"({"autoConfig": {"defaults": {"autoCfgOption": 1}}})",
+         ".autoConfig.defaults.autoCfgOption: unknown key"},
+        {R"({"enclosures": [{"modules": 256}]})",
+         ".enclosures[0].modules: expected a number from 0 to 255"},
+        {R"({"enclosures": [{"moduleLog": ["a"]}]})", ".enclosures[0].moduleLog: expected a text"},
+        {R"({"drives": [{"smart": "no"}]})", ".drives[0].smart: expected true or false"},
+        {R"({"drives": [{"size": "1 GB"}],
+             "virtualDisks": [{"level": "RAID0", "drives": 1, "arraySize": "2 GB"}]})",
+         ".virtualDisks[0].arraySize: does not fit its drives"},
+        {R"({"drives": [{"size": "1 GB"}],
+             "virtualDisks": [{"level": "RAID0", "drives": 1, "size": "1 MB", "arraySize": "1 MB"},
+                              {"level": "RAID0", "members": [0], "arraySize": "1 MB"}]})",
+         ".virtualDisks[1].arraySize: the array is an earlier virtual disk's"},
     };
     for (const auto& row : cases) {
         EXPECT_THAT([&] { Described(row.first); },
@@ -95,6 +112,28 @@ TEST(MachineDescription, TheKeyServerHasTwoProfilesAndKeysInHexadecimal) {
         EXPECT_THAT(
             [&] { ParseMachineText(R"({"platform": )" + row.first + "}"); },
             ThrowsMessage<JsonError>(testing::StartsWith("machine: platform" + row.second)));
+    }
+}
+
+TEST(MachineDescription, TheHostAndTheLibrariesAreCheckedToo) {
+    const Machine machine = ParseMachineText(R"({
+        "host": {"settingsFiles": {"hddfwver.csv": "a,b\n"}},
+        "libraries": {"storelibit": {"registrationIds": [0, "0xFFFFFFFF"]}}})");
+    EXPECT_EQ(machine.host.settingsFiles.at("hddfwver.csv"), "a,b\n");
+    EXPECT_THAT(machine.registrationIds[IndexOf(Library::StorelibIt)], ElementsAre(0, 0xFFFFFFFF));
+    EXPECT_THAT(machine.registrationIds[IndexOf(Library::Storelib)], IsEmpty());
+
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"host": {"settingsFiles": {"../x": ""}}})",
+         "host.settingsFiles.../x: a file of the settings folder has a plain name"},
+        {R"({"host": {"settingsFiles": {"x": 1}}})", "host.settingsFiles.x: expected a text"},
+        {R"({"libraries": {"storelib2": {}}})", "libraries.storelib2: unknown key"},
+        {R"({"libraries": {"storelib": {"registrationIds": [-1]}}})",
+         "libraries.storelib.registrationIds[0]: expected a number from 0 to 4294967295"},
+    };
+    for (const auto& row : cases) {
+        EXPECT_THAT([&] { ParseMachineText(row.first); },
+                    ThrowsMessage<JsonError>(StrEq("machine: " + row.second)));
     }
 }
 

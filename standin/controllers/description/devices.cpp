@@ -82,6 +82,8 @@ u16 AddEnclosure(JsonObject& object, Controller& controller, u32 round) {
     ReadConnectors(object, controller, enclosure.wiring);
     ReadReportedWiring(object, enclosure.wiring);
     ReadSled(object, controller, enclosure);
+    object.Read("modules", enclosure.modules);
+    object.Read("moduleLog", enclosure.moduleLog);
     return controller.enclosures.emplace_back(enclosure).deviceId;
 }
 

@@ -153,6 +153,7 @@ void ReadHealth(JsonObject& object, DriveHealth& health) {
     object.Read("lifePage", health.lifePage);
     object.Read("lifeRemaining", health.lifeRemaining);
     object.Read("writeCache", health.writeCache);
+    object.Read("smart", health.smart);
     object.Read("criticalWarning", health.criticalWarning);
     object.Read("percentageUsed", health.percentageUsed);
     object.Read("availableSpare", health.availableSpare);

@@ -87,6 +87,7 @@ void ReadLimits(JsonObject& object, Controller& controller) {
 
 void ReadProperties(JsonObject& object, Controller& controller) {
     MR_CTRL_PROP& properties = controller.info.properties;
+    READ_FIELD(object, properties, seqNum);
     READ_FIELD(object, properties, rebuildRate);
     READ_FIELD(object, properties, patrolReadRate);
     READ_FIELD(object, properties, bgiRate);
@@ -177,11 +178,23 @@ void ReadPersonality(JsonObject& object, MR_CTRL_PERSONALITY_INFO& personality) 
     READ_FIELD(object, personality, supportPersonalityChange);
 }
 
-void ReadAutoConfig(JsonObject& object, MR_AUTO_CFG_PARAMETER& autoConfig) {
+void ReadAutoConfigSettings(JsonObject& object, MR_AUTO_CFG_PARAMETER& record) {
+    READ_FIELD(object, record, autoSecureSED);
+    READ_FIELD(object, record, disableSESManagement);
+}
+
+// The current record, and the settings of the records that the firmware has for each option.
+void ReadAutoConfig(JsonObject& object, Controller& controller) {
+    MR_AUTO_CFG_PARAMETER& autoConfig = *controller.autoConfig;
     READ_FIELD(object, autoConfig, allowedCfgOptions);
     READ_FIELD(object, autoConfig, autoCfgOption);
-    READ_FIELD(object, autoConfig, autoSecureSED);
-    READ_FIELD(object, autoConfig, disableSESManagement);
+    ReadAutoConfigSettings(object, autoConfig);
+    object.ReadObject("supported", [&](JsonObject& fields) {
+        ReadAutoConfigSettings(fields, controller.keptAutoConfigSettings);
+    });
+    object.ReadObject("defaults", [&](JsonObject& fields) {
+        ReadAutoConfigSettings(fields, controller.autoConfigDefaults);
+    });
 }
 
 void ReadBattery(JsonObject& object, Battery& battery, u32 now) {
@@ -207,6 +220,7 @@ void ReadIdentity(JsonObject& object, Controller& controller) {
     ReadText(object, "name", controller.info.productName);
     ReadText(object, "firmware", controller.info.packageVersion);
     object.Read("driver", controller.driverVersion);
+    object.Read("consoleLog", controller.ttyLog);
 }
 
 }  // namespace
@@ -220,7 +234,9 @@ void ReadFirmware(JsonObject& object, Controller& controller) {
                           [&](JsonObject& fields) { section.read(fields, controller); });
     }
     ReadPart(object, "personality", controller.personality, ReadPersonality);
-    ReadPart(object, "autoConfig", controller.autoConfig, ReadAutoConfig);
+    ReadPart(
+        object, "autoConfig", controller.autoConfig,
+        [&](JsonObject& fields, MR_AUTO_CFG_PARAMETER&) { ReadAutoConfig(fields, controller); });
     ReadPart(object, "battery", controller.battery, [&](JsonObject& fields, Battery& battery) {
         ReadBattery(fields, battery, ControllerTime(controller, START_TIME));
     });

@@ -93,8 +93,10 @@ u32 ReadSpanCount(JsonObject& object, const Level& level, u32 members) {
     return spans;
 }
 
-// A member keeps a state that the description gave it.
-Array MakeArray(const JsonValue& place, Controller& controller, const std::vector<u16>& members) {
+// A member keeps a state that the description gave it. The array spans the smallest member,
+// unless it is given a smaller size.
+Array MakeArray(const JsonValue& place, Controller& controller, const std::vector<u16>& members,
+                const std::optional<JsonValue>& size) {
     Array array{.blocks = std::numeric_limits<u64>::max(), .members = members};
     while (FindArray(controller.configuration, array.ref)) ++array.ref;
     for (const u16 deviceId : members) {
@@ -105,15 +107,22 @@ Array MakeArray(const JsonValue& place, Controller& controller, const std::vecto
         if (drive.state == MR_PD_STATE_UNCONFIGURED_GOOD) drive.state = MR_PD_STATE_ONLINE;
         array.blocks = std::min(array.blocks, drive.Blocks());
     }
+    if (size) {
+        const u64 blocks = size->Size() / FindDrive(controller, members.front())->blockSize;
+        if (blocks == 0 || blocks > array.blocks) size->Fail("does not fit its drives");
+        array.blocks = blocks;
+    }
     return controller.configuration.arrays.emplace_back(array);
 }
 
-// What is left of the array of these members, behind its last virtual disk.
-MR_SPAN RoomOn(const JsonValue& place, Controller& controller, const std::vector<u16>& members) {
+// What is left of the array of these members, behind its last virtual disk. A new array may be
+// given its size.
+MR_SPAN RoomOn(const JsonValue& place, Controller& controller, const std::vector<u16>& members,
+               const std::optional<JsonValue>& size) {
     const Array* existing = ArrayOf(controller.configuration, members.front());
-    const Array array = existing && existing->members == members
-                            ? *existing
-                            : MakeArray(place, controller, members);
+    const bool shared = existing && existing->members == members;
+    if (shared && size) size->Fail("the array is an earlier virtual disk's");
+    const Array array = shared ? *existing : MakeArray(place, controller, members, size);
     u64 start = 0;
     for (const LogicalDrive& drive : controller.configuration.logicalDrives) {
         for (const MR_SPAN& span : drive.Spans()) {
@@ -167,9 +176,11 @@ void ReadLayout(JsonObject& object, Controller& controller, MR_LD_CONFIG& config
     params.characteristics.isEPD = level.passThrough;
     params.spanDepth = ReadSpanCount(object, level, members.size());
     params.numDrives = members.size() / params.spanDepth;
+    const std::optional<JsonValue> arraySize = object.Find("arraySize");
     for (u32 span = 0; span < params.spanDepth; ++span) {
         const auto first = members.begin() + span * params.numDrives;
-        config.span[span] = RoomOn(object.Value(), controller, {first, first + params.numDrives});
+        config.span[span] =
+            RoomOn(object.Value(), controller, {first, first + params.numDrives}, arraySize);
     }
     ReadSize(object, FindDrive(controller, members.front())->blockSize, config);
 }

@@ -33,6 +33,15 @@ void ReadHost(JsonObject& object, Host& host) {
     object.Read("esx", host.esx);
     object.Read("minimumFirmware", host.minimumFirmware);
     object.Read("minimumDriver", host.minimumDriver);
+    if (const auto files = object.Find("settingsFiles")) {
+        for (const auto& [name, content] : files->Members()) {
+            if (name.empty() || name == "." || name == ".." ||
+                name.find('/') != std::string::npos) {
+                content.Fail("a file of the settings folder has a plain name");
+            }
+            host.settingsFiles[name] = content.Text();
+        }
+    }
 }
 
 std::string LibraryFile(const JsonValue& name) {
@@ -92,14 +101,29 @@ void ReadPlatform(JsonObject& object, Platform& platform) {
                       [&](JsonObject& remote) { ReadRemoteAccess(remote, platform.remoteAccess); });
 }
 
-Library ReadLibrary(JsonObject& object) {
-    const std::optional<JsonValue> value = object.Find("library");
-    if (!value) return Library::Storelib;
+std::vector<Word> LibraryNames() {
     std::vector<Word> names;
     for (const Library library : SL_LIBRARIES) {
         names.push_back({NamesOf(library).name, static_cast<s64>(library)});
     }
-    return static_cast<Library>(value->OneOf(names));
+    return names;
+}
+
+Library ReadLibrary(JsonObject& object) {
+    const std::optional<JsonValue> value = object.Find("library");
+    if (!value) return Library::Storelib;
+    return static_cast<Library>(value->OneOf(LibraryNames()));
+}
+
+// What each library does of its own, by its name.
+void ReadLibraries(JsonObject& object, Machine& machine) {
+    for (const Word& name : LibraryNames()) {
+        object.ReadObject(std::string(name.text), [&](JsonObject& library) {
+            std::deque<u32>& ids = machine.registrationIds[name.value];
+            for (const JsonValue& id : library.Items("registrationIds"))
+                ids.push_back(id.As<u32>());
+        });
+    }
 }
 
 // The machine's next controller, as its library and kind make it.
@@ -169,6 +193,8 @@ Machine ParseMachine(const JsonValue& description) {
         object.ReadObject("host", [&](JsonObject& host) { ReadHost(host, machine.host); });
         object.ReadObject("platform",
                           [&](JsonObject& platform) { ReadPlatform(platform, machine.platform); });
+        object.ReadObject("libraries",
+                          [&](JsonObject& libraries) { ReadLibraries(libraries, machine); });
         for (const JsonValue& item : object.Items("controllers")) {
             Repeat(item, [&](JsonObject& controller, u32) { ReadController(controller, machine); });
         }

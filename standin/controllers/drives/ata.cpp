@@ -81,7 +81,8 @@ Bytes SmartData(const Drive& drive) {
 
 std::optional<Bytes> Smart(const Drive& drive, const FIS_HOST_TO_DEVICE& command,
                            FIS_DEVICE_TO_HOST* response) {
-    if (command.lbaMid != ATA_SMART_KEY_MID || command.lbaHigh != ATA_SMART_KEY_HIGH) {
+    if (!drive.health.smart || command.lbaMid != ATA_SMART_KEY_MID ||
+        command.lbaHigh != ATA_SMART_KEY_HIGH) {
         return std::nullopt;
     }
     if (command.features == ATA_SMART_READ_DATA) return SmartData(drive);

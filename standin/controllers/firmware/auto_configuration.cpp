@@ -37,7 +37,10 @@ u32 Read(Exchange& x) {
     if (what == kSupported) {
         record.autoSecureSED = x.controller.keptAutoConfigSettings.autoSecureSED;
         record.disableSESManagement = x.controller.keptAutoConfigSettings.disableSESManagement;
-    } else if (what != kCurrentOrDefault) {
+    } else if (what == kCurrentOrDefault) {
+        record.autoSecureSED = x.controller.autoConfigDefaults.autoSecureSED;
+        record.disableSESManagement = x.controller.autoConfigDefaults.disableSESManagement;
+    } else {
         return MFI_STAT_INVALID_PARAMETER;
     }
     return Answer(x.data, record);

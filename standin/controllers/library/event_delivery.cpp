@@ -6,12 +6,14 @@
 
 namespace standin {
 
-u32 EventDelivery::Register(Library library, const SL_REG_AEN_INPUT_T& input) {
+u32 EventDelivery::Register(Library library, const SL_REG_AEN_INPUT_T& input,
+                            std::optional<u32> id) {
     const std::lock_guard lock(mutex_);
+    if (!id) id = ++lastId_;
     registrations_.push_back(
-        {++lastId_, library, input.pFunc, {input.regAenInfo, input.regAenInfo + input.count}});
+        {*id, library, input.pFunc, {input.regAenInfo, input.regAenInfo + input.count}});
     if (!thread_.joinable()) thread_ = std::thread(&EventDelivery::Run, this, generation_);
-    return lastId_;
+    return *id;
 }
 
 bool EventDelivery::Unregister(Library library, u32 id) {

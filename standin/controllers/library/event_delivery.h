@@ -16,8 +16,8 @@ namespace standin {
 // Has a lock of its own, which is taken after the machine's and is not held during a callback.
 class EventDelivery {
   public:
-    // Returns the registration's id.
-    u32 Register(Library library, const SL_REG_AEN_INPUT_T& input);
+    // Returns the registration's id: the one given, or the next of its own.
+    u32 Register(Library library, const SL_REG_AEN_INPUT_T& input, std::optional<u32> id = {});
 
     // Undelivered events go with their registration. Settle must follow.
     bool Unregister(Library library, u32 id);

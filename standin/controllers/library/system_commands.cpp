@@ -50,7 +50,14 @@ u32 Register(Libraries& libraries, const Call& call) {
             return SL_ERR_INVALID_CTRL;
         }
     }
-    return Answer(call.data, SL_REG_AEN_OUTPUT_T{libraries.events.Register(call.library, *input)});
+    std::deque<u32>& given = libraries.machine.registrationIds[IndexOf(call.library)];
+    std::optional<u32> id;
+    if (!given.empty()) {
+        id = given.front();
+        given.pop_front();
+    }
+    return Answer(call.data,
+                  SL_REG_AEN_OUTPUT_T{libraries.events.Register(call.library, *input, id)});
 }
 
 u32 Unregister(Libraries& libraries, const Call& call) {

@@ -99,8 +99,10 @@ struct Controller {
     std::optional<MR_CTRL_PERSONALITY_INFO> personality;  // without one, its command is unknown
     std::optional<u8> nextPersonality;                    // set, and taken at the next boot
     std::optional<MR_AUTO_CFG_PARAMETER> autoConfig;      // likewise
-    // The settings of `autoConfig` that a change of option may keep.
+    // The settings of `autoConfig` that a change of option may keep, and those that an option's
+    // default record holds.
     MR_AUTO_CFG_PARAMETER keptAutoConfigSettings{.autoSecureSED = 1, .disableSESManagement = 1};
+    MR_AUTO_CFG_PARAMETER autoConfigDefaults{};
     MR_CONFIG_ALLOWED_OPS configAllowedOps{};
     std::string driverVersion = "07.710.50.00";
     PciLocation pci;

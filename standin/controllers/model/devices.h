@@ -37,6 +37,8 @@ struct Enclosure {
     u8 cableOrder = 0;    // on one connector, lower comes first; equal ones go by their list order
     bool sled = false;
     u32 zonedSlots = 0xFFFFFFFF;  // a bit for each slot of a sled that this controller may use
+    u8 modules = 0;  // management modules, which another provider publishes to the host
+    std::optional<std::string> moduleLog;  // in place of the line that the modules repeat
 };
 
 // The platform's inventory record of an NVMe drive.
@@ -88,6 +90,7 @@ struct DriveHealth {
     bool lifePage = true;                   // SAS: log page 0x2F exists
     std::optional<u8> lifeRemaining = 100;  // per cent, of a solid-state drive that reports it
     bool writeCache = false;
+    bool smart = true;                 // SATA: the drive answers SMART commands
     u8 criticalWarning = 0;            // NVMe, as in the health log
     std::optional<u8> percentageUsed;  // in place of what `lifeRemaining` leaves; may exceed 100
     u8 availableSpare = 100;
