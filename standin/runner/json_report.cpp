@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "standin/rig/vocabulary.h"
+#include "standin/runner/records.h"
 #include "standin/runner/report.h"
 
 namespace standin {
@@ -56,19 +57,29 @@ void PrintStore(const std::vector<TreeNode>& tree, bool) {
     }
 }
 
-void PrintRequest(const RecordedRequest& request) {
+Json RequestFields(const RecordedRequest& request) {
     Json fields{{"name", RequestName(request.kind)},
                 {"library", NamesOf(request.library).name},
                 {"controllerId", request.ctrlId},
                 {"size", request.dataSize},
                 {"status", request.status}};
     if (request.target) fields["target"] = *request.target;
+    return fields;
+}
+
+void PrintRequest(const RecordedRequest& request) {
+    PrintLine({{"request", RequestFields(request)}});
+}
+
+void PrintRequestContents(const RecordedRequest& request) {
+    Json fields = RequestFields(request);
+    fields["contents"] = RequestContents(request);
     PrintLine({{"request", fields}});
 }
 
 }  // namespace
 
-const Report JSON_REPORT{PrintNothing,      PrintNothing, PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore,   PrintRequest};
+const Report JSON_REPORT{PrintNothing, PrintNothing,      PrintCommand, PrintOutput,
+                         PrintNotification, PrintStore, PrintRequest, PrintRequestContents};
 
 }  // namespace standin

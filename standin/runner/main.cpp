@@ -16,6 +16,7 @@ struct Request {
     std::string scenario = ExamplePath("tour.json");
     std::string folder;
     bool json = false;
+    bool data = false;
 };
 
 int Complain(const std::exception& error, int exitCode) {
@@ -30,8 +31,8 @@ void Receive(Stage& stage, const Report& report) {
     }
 }
 
-int Play(const Scenario& scenario, Rig& rig, const Report& report) {
-    Stage stage{rig, {}};
+int Play(const Scenario& scenario, Rig& rig, const Report& report, bool data) {
+    Stage stage{rig, {}, data};
     try {
         for (const Step& step : scenario.steps) {
             step(stage, report);
@@ -52,7 +53,7 @@ int Run(const Request& request) {
             {.settings = scenario.settings,
              .folder = request.folder,
              .log = request.folder.empty() ? DebugLog::Off : DebugLog::InMemoryAndFile});
-    return Play(scenario, rig, request.json ? JSON_REPORT : TEXT_REPORT);
+    return Play(scenario, rig, request.json ? JSON_REPORT : TEXT_REPORT, request.data);
 }
 
 }  // namespace
@@ -62,6 +63,7 @@ int main(int argc, char** argv) try {
     standin::Request request;
     CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "scripts/run");
     app.add_flag("--json", request.json, "Print one JSON object a line");
+    app.add_flag("--data", request.data, "Show every request with its records, field by field");
     app.add_option("--folder", request.folder, "Keep settings and logs in this folder")
         ->type_name("DIR");
     app.add_option("scenario", request.scenario, "The scenario file; by default, the tour")

@@ -1,5 +1,5 @@
-// The two forms in which a run is written to standard output. Neither shows a secret, nor the data
-// of a request, which may hold one.
+// The two forms in which a run is written to standard output. Neither shows a secret: a request's
+// contents are shown with every passphrase, key and key id hidden.
 #pragma once
 
 #include <string>
@@ -19,6 +19,7 @@ struct Report {
     void (*notification)(const Notification& notification);
     void (*store)(const std::vector<TreeNode>& tree, bool withProperties);
     void (*request)(const RecordedRequest& request);
+    void (*requestContents)(const RecordedRequest& request);  // with its records field by field
 };
 
 extern const Report TEXT_REPORT;
