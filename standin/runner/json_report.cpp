@@ -79,7 +79,7 @@ void PrintRequestContents(const RecordedRequest& request) {
 
 }  // namespace
 
-const Report JSON_REPORT{PrintNothing, PrintNothing,      PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore, PrintRequest, PrintRequestContents};
+const Report JSON_REPORT{PrintNothing,      PrintNothing, PrintCommand, PrintOutput,
+                         PrintNotification, PrintStore,   PrintRequest, PrintRequestContents};
 
 }  // namespace standin

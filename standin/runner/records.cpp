@@ -20,27 +20,40 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+using RecordOf = const RecordDescription* (*)(std::span<const u8> bytes);
+
+constexpr FieldDescription Field(std::string_view name, std::size_t offset, std::size_t size,
+                                 std::size_t element, const RecordDescription* record = nullptr,
+                                 Shown shown = Shown::Number, RecordOf recordOf = nullptr) {
+    return {name,
+            static_cast<u32>(offset),
+            static_cast<u32>(size),
+            static_cast<u32>(element),
+            record,
+            shown,
+            recordOf};
+}
+
 // A field's name, offset and size, from its declaration.
-#define MEMBER(R, m) (std::declval<R&>().m)
-#define PLACE(R, m) #m, static_cast<u32>(offsetof(R, m)), static_cast<u32>(sizeof MEMBER(R, m))
-#define NUMBER(R, m) FieldDescription{PLACE(R, m), static_cast<u32>(sizeof MEMBER(R, m))}
-#define NUMBERS(R, m) FieldDescription{PLACE(R, m), static_cast<u32>(sizeof MEMBER(R, m)[0])}
-#define TEXT(R, m) FieldDescription{PLACE(R, m), 1, nullptr, Shown::Text}
-#define HEX(R, m) FieldDescription{PLACE(R, m), 1, nullptr, Shown::Hex}
-#define WIRE(R, m) FieldDescription{PLACE(R, m), static_cast<u32>(sizeof MEMBER(R, m)), nullptr, Shown::BigEndian}
-#define SECRET(R, m) FieldDescription{PLACE(R, m), 1, nullptr, Shown::Hidden}
+#define MEMBER(R, m) (std::declval<R>().m)
+#define PLACE(R, m) #m, offsetof(R, m), sizeof MEMBER(R, m)
+#define NUMBER(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m))
+#define NUMBERS(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m)[0])
+#define WIRE(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m), nullptr, Shown::BigEndian)
+#define TEXT(R, m) Field(PLACE(R, m), 1, nullptr, Shown::Text)
+#define HEX(R, m) Field(PLACE(R, m), 1, nullptr, Shown::Hex)
+#define SECRET(R, m) Field(PLACE(R, m), 1, nullptr, Shown::Hidden)
 // One record, or an array of them.
-#define NESTED(R, m, D) FieldDescription{PLACE(R, m), D.size, &D}
+#define NESTED(R, m, D) Field(PLACE(R, m), (D).size, &(D))
 // A record at the start of a wider member.
-#define HEAD(R, m, D) FieldDescription{#m, static_cast<u32>(offsetof(R, m)), D.size, D.size, &D}
+#define HEAD(R, m, D) Field(#m, offsetof(R, m), (D).size, (D).size, &(D))
 // Bit fields have no offset of their own: they are shown as the bytes between two members.
-#define END(R, m) static_cast<u32>(offsetof(R, m) + sizeof MEMBER(R, m))
-#define BITS(name, R, before, after)                                     \
-    FieldDescription {                                                   \
-        name, END(R, before), static_cast<u32>(offsetof(R, after)) - END(R, before), \
-            static_cast<u32>(offsetof(R, after)) - END(R, before)        \
-    }
-#define RECORD(R, fields, ...) RecordDescription{#R, sizeof(R), fields, __VA_ARGS__}
+#define GAP(R, before, after) (offsetof(R, after) - offsetof(R, before) - sizeof MEMBER(R, before))
+#define BITS(name, R, before, after)                                               \
+    Field(name, offsetof(R, after) - GAP(R, before, after), GAP(R, before, after), \
+          GAP(R, before, after))
+#define RECORD(R, fields, ...) \
+    RecordDescription { #R, sizeof(R), fields, __VA_ARGS__ }
 
 // References
 
@@ -57,8 +70,8 @@ constexpr FieldDescription kRequestLdRefFields[] = {NUMBER(SL_LD_REF_T, seqNum),
 constexpr auto kRequestLdRef = RECORD(SL_LD_REF_T, kRequestLdRefFields);
 
 // The request record names its object by the kind of its command.
-#define REQUEST_FIELDS(reference)                                                            \
-    NUMBER(SL_LIB_CMD_PARAM_T, cmdType), NUMBER(SL_LIB_CMD_PARAM_T, cmd),                    \
+#define REQUEST_FIELDS(reference)                                                             \
+    NUMBER(SL_LIB_CMD_PARAM_T, cmdType), NUMBER(SL_LIB_CMD_PARAM_T, cmd),                     \
         NUMBER(SL_LIB_CMD_PARAM_T, AppsSupportEXTConfig), NUMBER(SL_LIB_CMD_PARAM_T, ctrlId), \
         reference, HEX(SL_LIB_CMD_PARAM_T, cmdParam), NUMBER(SL_LIB_CMD_PARAM_T, dataSize)
 
@@ -79,16 +92,18 @@ constexpr auto kEventRequest = RECORD(SL_LIB_CMD_PARAM_T, kEventRequestFields);
 constexpr auto kOtherRequest = RECORD(SL_LIB_CMD_PARAM_T, kOtherRequestFields);
 
 constexpr FieldDescription kFrameFields[] = {
-    NUMBER(SL_DCMD_INPUT_T, dataTransferLength), NUMBER(SL_DCMD_INPUT_T, opCode),
-    NUMBER(SL_DCMD_INPUT_T, controlCode),        NUMBER(SL_DCMD_INPUT_T, flags),
+    NUMBER(SL_DCMD_INPUT_T, dataTransferLength),
+    NUMBER(SL_DCMD_INPUT_T, opCode),
+    NUMBER(SL_DCMD_INPUT_T, controlCode),
+    NUMBER(SL_DCMD_INPUT_T, flags),
     HEX(SL_DCMD_INPUT_T, mbox),
 };
 constexpr auto kFrame = RECORD(SL_DCMD_INPUT_T, kFrameFields);
 
 // The library
 
-constexpr FieldDescription kLibraryParameterFields[] = {
-    NUMBER(SL_LIB_PARAMETERS_T, debugLevel), TEXT(SL_LIB_PARAMETERS_T, debugDirectory)};
+constexpr FieldDescription kLibraryParameterFields[] = {NUMBER(SL_LIB_PARAMETERS_T, debugLevel),
+                                                        TEXT(SL_LIB_PARAMETERS_T, debugDirectory)};
 constexpr auto kLibraryParameters = RECORD(SL_LIB_PARAMETERS_T, kLibraryParameterFields);
 
 constexpr FieldDescription kControllerListFields[] = {
@@ -117,9 +132,9 @@ constexpr FieldDescription kControllerPropertyFields[] = {
 };
 constexpr auto kControllerProperties = RECORD(MR_CTRL_PROP, kControllerPropertyFields);
 
-constexpr FieldDescription kBiosDataFields[] = {
-    NUMBER(MR_BIOS_DATA, bootTargetId), NUMBER(MR_BIOS_DATA, doNotExpose),
-    NUMBER(MR_BIOS_DATA, continueOnError)};
+constexpr FieldDescription kBiosDataFields[] = {NUMBER(MR_BIOS_DATA, bootTargetId),
+                                                NUMBER(MR_BIOS_DATA, doNotExpose),
+                                                NUMBER(MR_BIOS_DATA, continueOnError)};
 constexpr auto kBiosData = RECORD(MR_BIOS_DATA, kBiosDataFields);
 
 struct LinkSpeed {
@@ -159,25 +174,24 @@ constexpr FieldDescription kLockKeyFields[] = {
 };
 constexpr auto kLockKey = RECORD(MR_CTRL_LOCK_KEY_PARAMS, kLockKeyFields);
 
-constexpr FieldDescription kRekeyFields[] = {
-    SECRET(MR_CTRL_LOCK_KEY_REKEY_PARAMS, oldPassPhrase)};
+constexpr FieldDescription kRekeyFields[] = {SECRET(MR_CTRL_LOCK_KEY_REKEY_PARAMS, oldPassPhrase)};
 constexpr auto kRekey = RECORD(MR_CTRL_LOCK_KEY_REKEY_PARAMS, kRekeyFields);
 
 constexpr FieldDescription kEscrowFields[] = {SECRET(MR_CTRL_LOCK_KEY_PASSPHRASE, passPhrase)};
 constexpr auto kEscrow = RECORD(MR_CTRL_LOCK_KEY_PASSPHRASE, kEscrowFields);
 
-constexpr FieldDescription kKeyApplyFields[] = {
-    NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, keyLength), NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, keyIdLength),
-    NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, newKeyLength),
-    NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, newKeyIdLength)};
+constexpr FieldDescription kKeyApplyFields[] = {NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, keyLength),
+                                                NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, keyIdLength),
+                                                NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, newKeyLength),
+                                                NUMBER(MR_PD_LOCK_KEY_APPLY_HEAD, newKeyIdLength)};
 constexpr auto kKeyApply = RECORD(MR_PD_LOCK_KEY_APPLY_HEAD, kKeyApplyFields, {}, true);
 
 // Disks
 
 constexpr FieldDescription kDiskAddressFields[] = {
-    NUMBER(MR_PD_ADDRESS, deviceId),       NUMBER(MR_PD_ADDRESS, enclDeviceId),
-    NUMBER(MR_PD_ADDRESS, enclIndex),      NUMBER(MR_PD_ADDRESS, slotNumber),
-    NUMBER(MR_PD_ADDRESS, scsiDevType),    NUMBER(MR_PD_ADDRESS, connectorIndex),
+    NUMBER(MR_PD_ADDRESS, deviceId),    NUMBER(MR_PD_ADDRESS, enclDeviceId),
+    NUMBER(MR_PD_ADDRESS, enclIndex),   NUMBER(MR_PD_ADDRESS, slotNumber),
+    NUMBER(MR_PD_ADDRESS, scsiDevType), NUMBER(MR_PD_ADDRESS, connectorIndex),
     NUMBERS(MR_PD_ADDRESS, sasAddr),
 };
 constexpr auto kDiskAddress = RECORD(MR_PD_ADDRESS, kDiskAddressFields);
@@ -188,8 +202,8 @@ constexpr FieldDescription kDiskListFields[] = {NUMBER(MR_PD_LIST, size),
 constexpr auto kDiskList = RECORD(MR_PD_LIST, kDiskListFields, kDiskListTails);
 
 constexpr FieldDescription kInquiryFields[] = {
-    HEX(SCSI_INQUIRY_DATA, header),     TEXT(SCSI_INQUIRY_DATA, vendor),
-    TEXT(SCSI_INQUIRY_DATA, product),   TEXT(SCSI_INQUIRY_DATA, revision),
+    HEX(SCSI_INQUIRY_DATA, header),   TEXT(SCSI_INQUIRY_DATA, vendor),
+    TEXT(SCSI_INQUIRY_DATA, product), TEXT(SCSI_INQUIRY_DATA, revision),
     TEXT(SCSI_INQUIRY_DATA, serial),
 };
 constexpr auto kInquiry = RECORD(SCSI_INQUIRY_DATA, kInquiryFields);
@@ -233,9 +247,8 @@ constexpr FieldDescription kDiskInfoFields[] = {
 constexpr auto kDiskInfo = RECORD(MR_PD_INFO, kDiskInfoFields);
 
 constexpr FieldDescription kSpareFields[] = {
-    NESTED(MR_SPARE, ref, kPdRef),        NUMBER(MR_SPARE, spareType),
-    NUMBER(MR_SPARE, spareUsable),        NUMBER(MR_SPARE, arrayCount),
-    NUMBERS(MR_SPARE, arrayRef),
+    NESTED(MR_SPARE, ref, kPdRef), NUMBER(MR_SPARE, spareType), NUMBER(MR_SPARE, spareUsable),
+    NUMBER(MR_SPARE, arrayCount),  NUMBERS(MR_SPARE, arrayRef),
 };
 constexpr auto kSpare = RECORD(MR_SPARE, kSpareFields);
 
@@ -248,14 +261,10 @@ constexpr FieldDescription kDriveListFields[] = {NUMBER(MR_LD_LIST, ldCount)};
 constexpr auto kDriveList = RECORD(MR_LD_LIST, kDriveListFields, kDriveListTails);
 
 constexpr FieldDescription kDrivePropertyFields[] = {
-    NESTED(MR_LD_PROPERTIES, ldRef, kLdRef),
-    TEXT(MR_LD_PROPERTIES, name),
-    NUMBER(MR_LD_PROPERTIES, defaultCachePolicy),
-    NUMBER(MR_LD_PROPERTIES, currentCachePolicy),
-    NUMBER(MR_LD_PROPERTIES, accessPolicy),
-    NUMBER(MR_LD_PROPERTIES, diskCachePolicy),
-    NUMBER(MR_LD_PROPERTIES, defaultPSPolicy),
-    NUMBER(MR_LD_PROPERTIES, currentPSPolicy),
+    NESTED(MR_LD_PROPERTIES, ldRef, kLdRef),      TEXT(MR_LD_PROPERTIES, name),
+    NUMBER(MR_LD_PROPERTIES, defaultCachePolicy), NUMBER(MR_LD_PROPERTIES, currentCachePolicy),
+    NUMBER(MR_LD_PROPERTIES, accessPolicy),       NUMBER(MR_LD_PROPERTIES, diskCachePolicy),
+    NUMBER(MR_LD_PROPERTIES, defaultPSPolicy),    NUMBER(MR_LD_PROPERTIES, currentPSPolicy),
 };
 constexpr auto kDriveProperties = RECORD(MR_LD_PROPERTIES, kDrivePropertyFields);
 
@@ -276,8 +285,8 @@ constexpr FieldDescription kDriveParameterFields[] = {
 };
 constexpr auto kDriveParameters = RECORD(MR_LD_PARAMETERS, kDriveParameterFields);
 
-constexpr FieldDescription kSpanFields[] = {
-    NUMBER(MR_SPAN, startBlock), NUMBER(MR_SPAN, numBlocks), NUMBER(MR_SPAN, arrayRef)};
+constexpr FieldDescription kSpanFields[] = {NUMBER(MR_SPAN, startBlock), NUMBER(MR_SPAN, numBlocks),
+                                            NUMBER(MR_SPAN, arrayRef)};
 constexpr auto kSpan = RECORD(MR_SPAN, kSpanFields);
 
 constexpr FieldDescription kDriveConfigurationFields[] = {
@@ -287,8 +296,8 @@ constexpr FieldDescription kDriveConfigurationFields[] = {
 };
 constexpr auto kDriveConfiguration = RECORD(MR_LD_CONFIG, kDriveConfigurationFields);
 
-constexpr FieldDescription kDriveInfoFields[] = {
-    NESTED(MR_LD_INFO, ldConfig, kDriveConfiguration), NUMBER(MR_LD_INFO, size)};
+constexpr FieldDescription kDriveInfoFields[] = {NESTED(MR_LD_INFO, ldConfig, kDriveConfiguration),
+                                                 NUMBER(MR_LD_INFO, size)};
 constexpr auto kDriveInfo = RECORD(MR_LD_INFO, kDriveInfoFields);
 
 constexpr FieldDescription kMemberFields[] = {
@@ -296,9 +305,9 @@ constexpr FieldDescription kMemberFields[] = {
     NUMBER(MR_ARRAY_MEMBER, encl.pd), NUMBER(MR_ARRAY_MEMBER, encl.slot)};
 constexpr auto kMember = RECORD(MR_ARRAY_MEMBER, kMemberFields);
 
-constexpr FieldDescription kArrayFields[] = {
-    NUMBER(MR_ARRAY, size), NUMBER(MR_ARRAY, numDrives), NUMBER(MR_ARRAY, arrayRef),
-    NESTED(MR_ARRAY, pd, kMember)};
+constexpr FieldDescription kArrayFields[] = {NUMBER(MR_ARRAY, size), NUMBER(MR_ARRAY, numDrives),
+                                             NUMBER(MR_ARRAY, arrayRef),
+                                             NESTED(MR_ARRAY, pd, kMember)};
 constexpr auto kArray = RECORD(MR_ARRAY, kArrayFields);
 
 constexpr TailDescription kConfigurationTails[] = {
@@ -307,9 +316,9 @@ constexpr TailDescription kConfigurationTails[] = {
     {"spares", &kSpare, "sparesCount", "sparesSize"},
 };
 constexpr FieldDescription kConfigurationFields[] = {
-    NUMBER(MR_CONFIG_DATA, size),        NUMBER(MR_CONFIG_DATA, arrayCount),
-    NUMBER(MR_CONFIG_DATA, arraySize),   NUMBER(MR_CONFIG_DATA, logDrvCount),
-    NUMBER(MR_CONFIG_DATA, logDrvSize),  NUMBER(MR_CONFIG_DATA, sparesCount),
+    NUMBER(MR_CONFIG_DATA, size),       NUMBER(MR_CONFIG_DATA, arrayCount),
+    NUMBER(MR_CONFIG_DATA, arraySize),  NUMBER(MR_CONFIG_DATA, logDrvCount),
+    NUMBER(MR_CONFIG_DATA, logDrvSize), NUMBER(MR_CONFIG_DATA, sparesCount),
     NUMBER(MR_CONFIG_DATA, sparesSize),
 };
 constexpr auto kConfiguration = RECORD(MR_CONFIG_DATA, kConfigurationFields, kConfigurationTails);
@@ -325,9 +334,9 @@ constexpr FieldDescription kSpanListFields[] = {
 constexpr auto kSpanList = RECORD(MR_CONFIG_SPAN, kSpanListFields);
 
 constexpr FieldDescription kReconstructionFields[] = {
-    NESTED(MR_RECON, ldRef, kLdRef),     NUMBER(MR_RECON, operation),
-    NUMBER(MR_RECON, newRaidLevel),      NUMBER(MR_RECON, newPdCount),
-    NUMBER(MR_RECON, expansionPercent),  NESTED(MR_RECON, newPd, kPdRef),
+    NESTED(MR_RECON, ldRef, kLdRef),    NUMBER(MR_RECON, operation),
+    NUMBER(MR_RECON, newRaidLevel),     NUMBER(MR_RECON, newPdCount),
+    NUMBER(MR_RECON, expansionPercent), NESTED(MR_RECON, newPd, kPdRef),
 };
 constexpr auto kReconstruction = RECORD(MR_RECON, kReconstructionFields);
 
@@ -335,16 +344,15 @@ constexpr FieldDescription kMembersFields[] = {NUMBER(SL_PD_IN_LD_T, count),
                                                NUMBERS(SL_PD_IN_LD_T, deviceId)};
 constexpr auto kMembers = RECORD(SL_PD_IN_LD_T, kMembersFields);
 
-constexpr FieldDescription kOperationsListFields[] = {
-    NUMBER(MR_LD_ALLOWED_OPS_LIST_EXT, size), NUMBER(MR_LD_ALLOWED_OPS_LIST_EXT, count)};
+constexpr FieldDescription kOperationsListFields[] = {NUMBER(MR_LD_ALLOWED_OPS_LIST_EXT, size),
+                                                      NUMBER(MR_LD_ALLOWED_OPS_LIST_EXT, count)};
 constexpr auto kOperationsList = RECORD(MR_LD_ALLOWED_OPS_LIST_EXT, kOperationsListFields);
 
 // Events and enclosures
 
 constexpr FieldDescription kEventFields[] = {
-    NUMBER(MR_EVT_DETAIL, seqNum),  NUMBER(MR_EVT_DETAIL, timeStamp),
-    NUMBER(MR_EVT_DETAIL, code),    NUMBER(MR_EVT_DETAIL, cl),
-    NUMBER(MR_EVT_DETAIL, argType), HEX(MR_EVT_DETAIL, args),
+    NUMBER(MR_EVT_DETAIL, seqNum),    NUMBER(MR_EVT_DETAIL, timeStamp), NUMBER(MR_EVT_DETAIL, code),
+    NUMBER(MR_EVT_DETAIL, cl),        NUMBER(MR_EVT_DETAIL, argType),   HEX(MR_EVT_DETAIL, args),
     TEXT(MR_EVT_DETAIL, description),
 };
 constexpr auto kEvent = RECORD(MR_EVT_DETAIL, kEventFields);
@@ -353,8 +361,8 @@ constexpr FieldDescription kEventListFields[] = {NUMBER(MR_EVT_LIST, count)};
 constexpr auto kEventList = RECORD(MR_EVT_LIST, kEventListFields, kEventListTails);
 
 constexpr FieldDescription kEventLogFields[] = {
-    NUMBER(MR_EVT_LOG_INFO, newestSeqNum),   NUMBER(MR_EVT_LOG_INFO, oldestSeqNum),
-    NUMBER(MR_EVT_LOG_INFO, clearSeqNum),    NUMBER(MR_EVT_LOG_INFO, shutdownSeqNum),
+    NUMBER(MR_EVT_LOG_INFO, newestSeqNum), NUMBER(MR_EVT_LOG_INFO, oldestSeqNum),
+    NUMBER(MR_EVT_LOG_INFO, clearSeqNum),  NUMBER(MR_EVT_LOG_INFO, shutdownSeqNum),
     NUMBER(MR_EVT_LOG_INFO, bootSeqNum),
 };
 constexpr auto kEventLog = RECORD(MR_EVT_LOG_INFO, kEventLogFields);
@@ -394,28 +402,24 @@ constexpr FieldDescription kScsiFields[] = {
     NUMBER(SL_SCSI_PASSTHRU_T, timeout),
     NUMBER(SL_SCSI_PASSTHRU_T, scsiStatus),
     NUMBER(SL_SCSI_PASSTHRU_T, cdbLength),
-    FieldDescription{PLACE(SL_SCSI_PASSTHRU_T, cdb), 1, nullptr, Shown::Hex, CdbOf},
+    Field(PLACE(SL_SCSI_PASSTHRU_T, cdb), 1, nullptr, Shown::Hex, CdbOf),
     HEX(SL_SCSI_PASSTHRU_T, senseData),
     NUMBER(SL_SCSI_PASSTHRU_T, dataSize),
 };
 constexpr auto kScsi = RECORD(SL_SCSI_PASSTHRU_T, kScsiFields);
 
 constexpr FieldDescription kFisFields[] = {
-    NUMBER(FIS_HOST_TO_DEVICE, fisType), NUMBER(FIS_HOST_TO_DEVICE, command),
+    NUMBER(FIS_HOST_TO_DEVICE, fisType),  NUMBER(FIS_HOST_TO_DEVICE, command),
     NUMBER(FIS_HOST_TO_DEVICE, features), NUMBER(FIS_HOST_TO_DEVICE, lbaLow),
-    NUMBER(FIS_HOST_TO_DEVICE, lbaMid),  NUMBER(FIS_HOST_TO_DEVICE, lbaHigh),
+    NUMBER(FIS_HOST_TO_DEVICE, lbaMid),   NUMBER(FIS_HOST_TO_DEVICE, lbaHigh),
     NUMBER(FIS_HOST_TO_DEVICE, count)};
 constexpr auto kFis = RECORD(FIS_HOST_TO_DEVICE, kFisFields);
 
 constexpr FieldDescription kStpFields[] = {
-    NUMBER(SL_STP_PASSTHRU_T, targetId),
-    NUMBER(SL_STP_PASSTHRU_T, dir),
-    NUMBER(SL_STP_PASSTHRU_T, timeout),
-    NUMBER(SL_STP_PASSTHRU_T, flags),
-    NESTED(SL_STP_PASSTHRU_T, fis, kFis),
-    NUMBER(SL_STP_PASSTHRU_T, connectionStatus),
-    NUMBER(SL_STP_PASSTHRU_T, fisResponseLength),
-    NUMBER(SL_STP_PASSTHRU_T, dataLength),
+    NUMBER(SL_STP_PASSTHRU_T, targetId),          NUMBER(SL_STP_PASSTHRU_T, dir),
+    NUMBER(SL_STP_PASSTHRU_T, timeout),           NUMBER(SL_STP_PASSTHRU_T, flags),
+    NESTED(SL_STP_PASSTHRU_T, fis, kFis),         NUMBER(SL_STP_PASSTHRU_T, connectionStatus),
+    NUMBER(SL_STP_PASSTHRU_T, fisResponseLength), NUMBER(SL_STP_PASSTHRU_T, dataLength),
 };
 constexpr auto kStp = RECORD(SL_STP_PASSTHRU_T, kStpFields);
 
@@ -491,19 +495,58 @@ constexpr Carried kCarried[] = {
 };
 
 constexpr const RecordDescription* kAllRecords[] = {
-    &kPdRef,           &kLdRef,           &kRequestLdRef,     &kDiskRequest,
-    &kDriveRequest,    &kEnclosureRequest, &kEventRequest,    &kOtherRequest,
-    &kFrame,           &kLibraryParameters, &kControllerList, &kControllerProperties,
-    &kBiosData,        &kLinkSpeed,       &kAutoConfiguration, &kPatrolRead,
-    &kTime,            &kBatteryProperties, &kLockKey,        &kRekey,
-    &kEscrow,          &kKeyApply,        &kDiskAddress,      &kDiskList,
-    &kInquiry,         &kDiskInfo,        &kSpare,            &kDriveListEntry,
-    &kDriveList,       &kDriveProperties, &kDriveParameters,  &kSpan,
-    &kDriveConfiguration, &kDriveInfo,    &kMember,           &kArray,
-    &kConfiguration,   &kSpanList,        &kReconstruction,   &kMembers,
-    &kOperationsList,  &kEvent,           &kEventList,        &kEventLog,
-    &kEnclosureList,   &kPageCdb,         &kSenseCdb,         &kScsi,
-    &kFis,             &kStp,             &kNvmeCommand,      &kNvme,
+    &kPdRef,
+    &kLdRef,
+    &kRequestLdRef,
+    &kDiskRequest,
+    &kDriveRequest,
+    &kEnclosureRequest,
+    &kEventRequest,
+    &kOtherRequest,
+    &kFrame,
+    &kLibraryParameters,
+    &kControllerList,
+    &kControllerProperties,
+    &kBiosData,
+    &kLinkSpeed,
+    &kAutoConfiguration,
+    &kPatrolRead,
+    &kTime,
+    &kBatteryProperties,
+    &kLockKey,
+    &kRekey,
+    &kEscrow,
+    &kKeyApply,
+    &kDiskAddress,
+    &kDiskList,
+    &kInquiry,
+    &kDiskInfo,
+    &kSpare,
+    &kDriveListEntry,
+    &kDriveList,
+    &kDriveProperties,
+    &kDriveParameters,
+    &kSpan,
+    &kDriveConfiguration,
+    &kDriveInfo,
+    &kMember,
+    &kArray,
+    &kConfiguration,
+    &kSpanList,
+    &kReconstruction,
+    &kMembers,
+    &kOperationsList,
+    &kEvent,
+    &kEventList,
+    &kEventLog,
+    &kEnclosureList,
+    &kPageCdb,
+    &kSenseCdb,
+    &kScsi,
+    &kFis,
+    &kStp,
+    &kNvmeCommand,
+    &kNvme,
 };
 
 // Fields in order, inside their record and apart; arrays of whole elements; nested records and
@@ -532,9 +575,8 @@ constexpr bool WellFormed(const RecordDescription& record) {
 }
 
 constexpr bool AllWellFormed() {
-    return std::ranges::all_of(kAllRecords, [](const RecordDescription* record) {
-        return WellFormed(*record);
-    });
+    return std::ranges::all_of(kAllRecords,
+                               [](const RecordDescription* record) { return WellFormed(*record); });
 }
 static_assert(AllWellFormed());
 
@@ -768,9 +810,9 @@ std::optional<FieldPlace> FindField(const RecordDescription& record, std::string
             complaint = named + " entries are records: name one of their fields";
             return std::nullopt;
         }
-        std::optional<FieldPlace> inner = FindField(
-            *tail.record, step->rest, rest.size() > skipped ? rest.subspan(skipped) : rest,
-            complaint);
+        std::optional<FieldPlace> inner =
+            FindField(*tail.record, step->rest,
+                      rest.size() > skipped ? rest.subspan(skipped) : rest, complaint);
         if (inner) inner->offset += static_cast<u32>(place.offset + skipped);
         return inner;
     }
@@ -797,9 +839,9 @@ std::optional<FieldPlace> FindField(const RecordDescription& record, std::string
             complaint = named + " is a record: name one of its fields";
             return std::nullopt;
         }
-        std::optional<FieldPlace> inner = FindField(
-            *field.record, step->rest, data.size() > offset ? data.subspan(offset) : data,
-            complaint);
+        std::optional<FieldPlace> inner =
+            FindField(*field.record, step->rest, data.size() > offset ? data.subspan(offset) : data,
+                      complaint);
         if (inner) inner->offset += offset;
         return inner;
     }
@@ -807,8 +849,8 @@ std::optional<FieldPlace> FindField(const RecordDescription& record, std::string
         complaint = named + " has no fields";
         return std::nullopt;
     }
-    const Shown shown = field.shown == Shown::Number && !IsNumberWidth(width) ? Shown::Hex
-                                                                               : field.shown;
+    const Shown shown =
+        field.shown == Shown::Number && !IsNumberWidth(width) ? Shown::Hex : field.shown;
     return FieldPlace{offset, width, shown};
 }
 

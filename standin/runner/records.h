@@ -22,8 +22,8 @@ enum class Shown : u8 { Number, BigEndian, Text, Hex, Hidden };
 struct FieldDescription {
     std::string_view name;
     u32 offset;
-    u32 size;     // of all its elements
-    u32 element;  // of one; `size` for a single value
+    u32 size;                                   // of all its elements
+    u32 element;                                // of one; `size` for a single value
     const RecordDescription* record = nullptr;  // each element is one of these
     Shown shown = Shown::Number;
     // For bytes whose record depends on their content, such as a CDB's on its opcode.

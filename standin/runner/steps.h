@@ -12,7 +12,7 @@ namespace standin {
 // What the steps are played on.
 struct Stage {
     Rig& rig;
-    std::vector<Set> offered;  // the results of the last command, from all its chunks
+    std::vector<Set> offered;      // the results of the last command, from all its chunks
     bool requestContents = false;  // every request is shown with its records
 };
 

@@ -133,7 +133,7 @@ void PrintRequestContents(const RecordedRequest& request) {
 
 }  // namespace
 
-const Report TEXT_REPORT{PrintNarration, PrintAction,       PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore, PrintRequest, PrintRequestContents};
+const Report TEXT_REPORT{PrintNarration,    PrintAction, PrintCommand, PrintOutput,
+                         PrintNotification, PrintStore,  PrintRequest, PrintRequestContents};
 
 }  // namespace standin

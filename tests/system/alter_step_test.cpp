@@ -31,10 +31,13 @@ std::vector<u8> HeadOf(const Head& head, std::size_t size) {
 TEST(RecordTable, PathsLandWhereTheDeclarationsPutTheFields) {
     const std::vector<u8> disks = HeadOf(MR_PD_LIST{.size = 80, .count = 3}, 80);
     // Two arrays of a size that is not the record's, a drive and a spare.
-    const std::vector<u8> configuration = HeadOf(
-        MR_CONFIG_DATA{.arrayCount = 2, .arraySize = 300, .logDrvCount = 1, .logDrvSize = 256,
-                       .sparesCount = 1, .sparesSize = 40},
-        2000);
+    const std::vector<u8> configuration = HeadOf(MR_CONFIG_DATA{.arrayCount = 2,
+                                                                .arraySize = 300,
+                                                                .logDrvCount = 1,
+                                                                .logDrvSize = 256,
+                                                                .sparesCount = 1,
+                                                                .sparesSize = 40},
+                                                 2000);
     const struct {
         RequestKind kind;
         const char* path;
@@ -54,8 +57,11 @@ TEST(RecordTable, PathsLandWhereTheDeclarationsPutTheFields) {
         {SL_READ_CONFIG, "spares[0].arrayRef[5]", configuration,
          sizeof(MR_CONFIG_DATA) + 2 * 300 + 256 + offsetof(MR_SPARE, arrayRef[5]), 2},
         {SL_SCSI_PASSTHRU, "dataSize", {}, offsetof(SL_SCSI_PASSTHRU_T, dataSize), 4},
-        {SL_NVME_ENCAP_PASSTHRU, "encapsulatedNVMeCmd.cdw10", {},
-         offsetof(SL_NVME_ENCAPSULATION_T, encapsulatedNVMeCmd) + offsetof(NVME_COMMAND, cdw10), 4},
+        {SL_NVME_ENCAP_PASSTHRU,
+         "encapsulatedNVMeCmd.cdw10",
+         {},
+         offsetof(SL_NVME_ENCAPSULATION_T, encapsulatedNVMeCmd) + offsetof(NVME_COMMAND, cdw10),
+         4},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.path);
@@ -146,8 +152,10 @@ TEST_F(AlterStep, ChangesTheRepliesToItsTargetThatAreDue) {
     Play(R"({"alter": "SL_GET_PD_INFO", "target": 1, "times": 1, "set": {"coercedSize": 2048}})");
     const std::string size = std::to_string(offsetof(MR_PD_INFO, coercedSize));
     Play(R"({"alter": "SL_GET_PD_INFO", "target": 2, "skip": 1,
-             "bytes": {")" + size + R"(": "00 10 00 00 00 00 00 00"}})");
-    Play(R"({"alter": "SL_GET_PD_INFO", "target": 0, "times": 1, "status": "MFI_STAT_DEVICE_NOT_FOUND"})");
+             "bytes": {")" +
+         size + R"(": "00 10 00 00 00 00 00 00"}})");
+    Play(
+        R"({"alter": "SL_GET_PD_INFO", "target": 0, "times": 1, "status": "MFI_STAT_DEVICE_NOT_FOUND"})");
 
     EXPECT_THAT(DiskSizes(), ElementsAre(Pair(1, 2048), Pair(2, kBlocks)));
     EXPECT_THAT(DiskSizes(), ElementsAre(Pair(0, kBlocks), Pair(1, kBlocks), Pair(2, 0x1000)));

@@ -172,7 +172,8 @@ TEST_F(Runner, AWrongScenarioGetsOneMessageAndRunsNoStep) {
          "steps[1].set.count: expected a number from 0 to 4294967295"},
         {AfterInitialize(R"({"alter": "SL_GET_PD_INFO", "set": {"pathInfo.count": 256}})"),
          "steps[1].set.pathInfo.count: expected a number from 0 to 255"},
-        {AfterInitialize(R"({"alter": "SL_GET_PD_INFO", "set": {"inquiryData.vendor": "TOO LONG!"}})"),
+        {AfterInitialize(
+             R"({"alter": "SL_GET_PD_INFO", "set": {"inquiryData.vendor": "TOO LONG!"}})"),
          "steps[1].set.inquiryData.vendor: longer than the field's 8 bytes"},
         {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "set": {"entries[0]": 1}})"),
          "steps[1].set.entries[0]: entries entries are records"},
@@ -265,8 +266,8 @@ TEST_F(Runner, RequestContentsHideEverySecret) {
         steps.push_back({{"show", "requests"}});
     }
     scenario["steps"] = steps;
-    const char* secrets[] = {"Local#Phrase1", "local-1", "Escrow#Phrase1", "moved-1",
-                             "vault-7",       "00112233"};
+    const char* secrets[] = {"Local#Phrase1", "local-1", "Escrow#Phrase1",
+                             "moved-1",       "vault-7", "00112233"};
     const Outcome text = Play(scenario.dump(), "--data");
     ASSERT_EQ(text.exitCode, 0) << text.err;
     for (const char* secret : secrets) EXPECT_EQ(text.out.find(secret), text.out.npos) << secret;
