@@ -10,6 +10,7 @@
 #include "platform/storelib/configuration.h"
 #include "platform/storelib/passthrough.h"
 #include "platform/storelib/physical_disk.h"
+#include "standin/controllers/firmware/requests.h"
 #include "standin/runner/records.h"
 #include "standin/runner/steps.h"
 #include "tests/support/plugin_test.h"
@@ -71,6 +72,28 @@ TEST(RecordTable, PathsLandWhereTheDeclarationsPutTheFields) {
         EXPECT_EQ(place->offset, each.offset);
         EXPECT_EQ(place->width, each.width);
     }
+}
+
+#define COMMAND(name, type, number) RequestKind(name),
+#define OPCODE(name, value) RequestKind(name),
+constexpr RequestKind kEveryKind[] = {
+#include "platform/storelib/commands.def"
+#include "platform/storelib/opcodes.def"
+};
+#undef COMMAND
+#undef OPCODE
+
+// Whatever a controller takes data from, the table can show field by field.
+TEST(RecordTable, DescribesTheDataOfEveryRequestThatSendsAny) {
+    for (const RequestKind kind : kEveryKind) {
+        const RequestRow* row = FindRequestRow(kind);
+        const bool head =
+            kind.command.cmdType == SL_PASSTHRU_CMD_TYPE && kind.command != SL_DCMD_PASSTHRU;
+        if (head || (row && (row->direction & SL_DIR_WRITE) != 0)) {
+            EXPECT_NE(SentRecord(kind), nullptr) << RequestName(kind);
+        }
+    }
+    EXPECT_NE(SentRecord(SL_SET_LIB_PARAMETERS), nullptr);
 }
 
 TEST(RecordTable, APathThatNamesNoValueSaysWhy) {
