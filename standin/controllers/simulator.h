@@ -42,8 +42,9 @@ struct RecordedRequest {
     std::optional<u16> target;
     SL_LIB_CMD_PARAM_T record{};  // as sent, for its reference and parameter; `pData` is null
     SL_DCMD_MAILBOX mailbox{};
-    u32 dataSize = 0;      // of a firmware command, its transfer length
-    std::vector<u8> sent;  // the data as sent, of a request that sends any
+    SL_DCMD_INPUT_T frame{};  // of a firmware command, as sent; `pData` is null
+    u32 dataSize = 0;         // of a firmware command, its transfer length
+    std::vector<u8> sent;     // the data as sent, of a request that sends any
     u32 status = 0;
     CallStamp stamp;  // when it was answered
 };

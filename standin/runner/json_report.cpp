@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "standin/rig/vocabulary.h"
+#include "standin/runner/records.h"
 #include "standin/runner/report.h"
 
 namespace standin {
@@ -72,14 +73,25 @@ void PrintStore(const std::vector<TreeNode>& tree, bool) {
     }
 }
 
-template <bool kClock>
-void PrintRequest(const RecordedRequest& request) {
+Json RequestFields(const RecordedRequest& request) {
     Json fields{{"name", RequestName(request.kind)},
                 {"library", NamesOf(request.library).name},
                 {"controllerId", request.ctrlId},
                 {"size", request.dataSize},
                 {"status", request.status}};
     if (request.target) fields["target"] = *request.target;
+    return fields;
+}
+
+template <bool kClock>
+void PrintRequest(const RecordedRequest& request) {
+    PrintLine<kClock>({{"request", RequestFields(request)}}, request.stamp);
+}
+
+template <bool kClock>
+void PrintRequestContents(const RecordedRequest& request) {
+    Json fields = RequestFields(request);
+    fields["contents"] = RequestContents(request);
     PrintLine<kClock>({{"request", fields}}, request.stamp);
 }
 
@@ -112,7 +124,8 @@ constexpr Report kJsonReport{PrintNothing,
                              PrintNotification<kClock>,
                              PrintStore,
                              PrintRequest<kClock>,
-                             PrintCall<kClock>};
+                             PrintCall<kClock>,
+                             PrintRequestContents<kClock>};
 
 }  // namespace
 

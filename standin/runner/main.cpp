@@ -17,6 +17,7 @@ struct Request {
     std::string folder;
     bool json = false;
     bool clock = false;
+    bool data = false;
 };
 
 int Complain(const std::exception& error, int exitCode) {
@@ -31,8 +32,8 @@ void Receive(Stage& stage, const Report& report) {
     }
 }
 
-int Play(const Scenario& scenario, Rig& rig, const Report& report) {
-    Stage stage{rig, {}};
+int Play(const Scenario& scenario, Rig& rig, const Report& report, bool data) {
+    Stage stage{rig, {}, data};
     try {
         for (const Step& step : scenario.steps) {
             step(stage, report);
@@ -53,8 +54,8 @@ int Run(const Request& request) {
             {.settings = scenario.settings,
              .folder = request.folder,
              .log = request.folder.empty() ? DebugLog::Off : DebugLog::InMemoryAndFile});
-    if (!request.json) return Play(scenario, rig, TEXT_REPORT);
-    return Play(scenario, rig, request.clock ? JSON_REPORT_WITH_CLOCK : JSON_REPORT);
+    if (!request.json) return Play(scenario, rig, TEXT_REPORT, request.data);
+    return Play(scenario, rig, request.clock ? JSON_REPORT_WITH_CLOCK : JSON_REPORT, request.data);
 }
 
 }  // namespace
@@ -65,6 +66,7 @@ int main(int argc, char** argv) try {
     CLI::App app("Plays a scenario against the plug-in on simulated hardware.", "scripts/run");
     CLI::Option* json = app.add_flag("--json", request.json, "Print one JSON object a line");
     app.add_flag("--clock", request.clock, "Add the rig's clock to each line")->needs(json);
+    app.add_flag("--data", request.data, "Show every request with its records, field by field");
     app.add_option("--folder", request.folder, "Keep settings and logs in this folder")
         ->type_name("DIR");
     app.add_option("scenario", request.scenario, "The scenario file; by default, the tour")

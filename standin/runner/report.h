@@ -1,5 +1,5 @@
-// The forms in which a run is written to standard output. None shows a secret, nor the data of a
-// controller request, which may hold one.
+// The forms in which a run is written to standard output. None shows a secret: a request's
+// contents are shown with every passphrase, key and key id hidden.
 #pragma once
 
 #include <string>
@@ -21,6 +21,7 @@ struct Report {
     void (*store)(const std::vector<TreeNode>& tree, bool withProperties);
     void (*request)(const RecordedRequest& request);
     void (*call)(const LoggedCall& call);  // outside the controller libraries
+    void (*requestContents)(const RecordedRequest& request);  // with its records field by field
 };
 
 extern const Report TEXT_REPORT;

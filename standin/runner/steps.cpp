@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "standin/controllers/description.h"
+#include "standin/runner/alteration.h"
 #include "standin/runner/values.h"
 
 namespace standin {
@@ -167,6 +168,12 @@ Step ReadRefuse(const StepText& step) {
     };
 }
 
+Step ReadAlter(const StepText& step) {
+    std::optional<u32> status;
+    if (const auto given = step.options.Find("status")) status = ReadLibraryStatus(*given);
+    return ReadAlteration(ReadRequestMatch(step), status, step.options);
+}
+
 Step ReadEvents(const StepText& step) {
     constexpr Word kHolds[] = {{"hold", true}, {"release", false}};
     return [hold = step.subject.OneOf(kHolds)](Stage&, const Report& report) {
@@ -200,22 +207,28 @@ Step ReadWait(const StepText& step) {
     };
 }
 
-// The controller requests and the other calls, each list in the order of its stamps, merged.
-void ShowRequests(Stage&, const Report& report) {
+// The controller requests and the other calls, each list in the order of its stamps, merged. With
+// `data`, each request shows its records too.
+void ShowRequests(bool data, const Report& report) {
+    const auto show = data ? report.requestContents : report.request;
     const std::vector<LoggedCall> calls = TakeLoggedCalls();
     auto call = calls.begin();
     for (const RecordedRequest& request : TakeRequests()) {
         for (; call != calls.end() && call->stamp.sequence < request.stamp.sequence; ++call) {
             report.call(*call);
         }
-        report.request(request);
+        show(request);
     }
     for (; call != calls.end(); ++call) report.call(*call);
 }
 
 Step ReadShow(const StepText& step) {
     constexpr Word kShowsStore[] = {{"store", true}, {"requests", false}};
-    if (!step.subject.OneOf(kShowsStore)) return ShowRequests;
+    if (!step.subject.OneOf(kShowsStore)) {
+        return [data = step.options.Get("data", false)](Stage& stage, const Report& report) {
+            ShowRequests(data || stage.requestContents, report);
+        };
+    }
     return [properties = step.options.Get("properties", false)](
                Stage& stage, const Report& report) { report.store(stage.rig.Tree(), properties); };
 }
@@ -228,7 +241,7 @@ struct StepKind {
 constexpr StepKind kStepKinds[] = {
     {"send", ReadSend}, {"pull", ReadPull},     {"insert", ReadInsert}, {"fail", ReadFail},
     {"emit", ReadEmit}, {"refuse", ReadRefuse}, {"events", ReadEvents}, {"advance", ReadAdvance},
-    {"wait", ReadWait}, {"show", ReadShow},
+    {"wait", ReadWait}, {"show", ReadShow},     {"alter", ReadAlter},
 };
 
 // Empty for a step that only says something.

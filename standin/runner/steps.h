@@ -12,7 +12,8 @@ namespace standin {
 // What the steps are played on.
 struct Stage {
     Rig& rig;
-    std::vector<Set> offered;  // the results of the last command, from all its chunks
+    std::vector<Set> offered;      // the results of the last command, from all its chunks
+    bool requestContents = false;  // every request is shown with its records
 };
 
 // Throws JsonError for an unexpected status, and for an object that is not stored or not offered.

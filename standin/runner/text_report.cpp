@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "standin/rig/vocabulary.h"
+#include "standin/runner/records.h"
 #include "standin/runner/report.h"
 #include "standin/runner/summary.h"
 
@@ -127,9 +128,34 @@ void PrintCall(const LoggedCall& call) {
     std::cout << '\n';
 }
 
+// A record's fields a line each, nested records indented under their names.
+void PrintContents(const std::string& name, const nlohmann::ordered_json& value, size_t depth) {
+    const bool records = value.is_array() && !value.empty() && value.front().is_object();
+    if (records) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            PrintContents(name + '[' + std::to_string(i) + ']', value[i], depth);
+        }
+    } else if (value.is_object()) {
+        std::cout << Indent(depth) << name << '\n';
+        for (const auto& [key, member] : value.items()) PrintContents(key, member, depth + 1);
+    } else {
+        const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+        std::cout << Indent(depth) << name << " = " << shown << '\n';
+    }
+}
+
+void PrintRequestContents(const RecordedRequest& request) {
+    PrintRequest(request);
+    const nlohmann::ordered_json contents = RequestContents(request);
+    for (const auto& [name, record] : contents.items()) {
+        PrintContents(name, record, 2);
+    }
+}
+
 }  // namespace
 
 const Report TEXT_REPORT{PrintNarration,    PrintAction, PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore,  PrintRequest, PrintCall};
+                         PrintNotification, PrintStore,  PrintRequest, PrintCall,
+                         PrintRequestContents};
 
 }  // namespace standin

@@ -72,6 +72,7 @@ const Report kSilent{
     .notification = [](const Notification&) {},
     .store = [](const std::vector<TreeNode>&, bool) {},
     .request = [](const RecordedRequest&) {},
+    .requestContents = [](const RecordedRequest&) {},
 };
 
 // Alterations run on whichever thread asked, so they share the engine under a lock. In some runs

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "standin/runner/records.h"
+
 namespace standin {
 namespace {
 
@@ -33,10 +35,6 @@ u64 Garbler::Extreme(std::size_t width, std::size_t bufferSize) {
     return choices[Below(std::size(choices))] & most;
 }
 
-void Garbler::Put(std::span<u8> data, std::size_t offset, std::size_t width, u64 value) {
-    for (std::size_t i = 0; i < width; ++i) data[offset + i] = static_cast<u8>(value >> (8 * i));
-}
-
 void Garbler::Spoil(std::span<u8> data) {
     if (data.empty()) return;
     const auto kind = static_cast<Spoiling>(Below(kSpoilings));
@@ -50,7 +48,9 @@ void Garbler::Spoil(std::span<u8> data) {
         } else if (kind == kExtremeNumber) {
             const std::size_t width = kWidths[Below(std::size(kWidths))];
             if (width > data.size()) continue;
-            Put(data, Offset(data, width), width, Extreme(width, data.size()));
+            const FieldPlace place{static_cast<u32>(Offset(data, width)), static_cast<u32>(width),
+                                   Shown::Number};
+            PutNumber(data, place, Extreme(width, data.size()));
         } else {
             const std::size_t start = Below(static_cast<u32>(data.size()));
             const std::size_t run =

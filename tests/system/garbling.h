@@ -37,7 +37,6 @@ class Garbler {
   private:
     std::size_t Offset(std::span<u8> data, std::size_t width);
     u64 Extreme(std::size_t width, std::size_t bufferSize);
-    void Put(std::span<u8> data, std::size_t offset, std::size_t width, u64 value);
 
     std::mt19937_64 engine_;
 };

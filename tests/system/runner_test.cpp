@@ -1,6 +1,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include <gmock/gmock.h>
@@ -169,6 +170,28 @@ TEST_F(Runner, AWrongScenarioGetsOneMessageAndRunsNoStep) {
         {AfterInitialize(R"({"send": 56, "in": {"param0": {
              "SSPROP_SLOT_U32": {"callback": "enclosureEvents"}}}})"),
          "steps[1].in.param0.SSPROP_SLOT_U32.callback: a function's address is a u64"},
+        {AfterInitialize(R"({"alter": "SL_NOTHING", "delay": 1})"), "steps[1].alter: unknown"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST"})"), "steps[1]: nothing to alter"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "set": {"cnt": 1}})"),
+         R"(steps[1].set.cnt: MR_PD_LIST has no field "cnt")"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "set": {"count": 4294967296}})"),
+         "steps[1].set.count: expected a number from 0 to 4294967295"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_INFO", "set": {"pathInfo.count": 256}})"),
+         "steps[1].set.pathInfo.count: expected a number from 0 to 255"},
+        {AfterInitialize(
+             R"({"alter": "SL_GET_PD_INFO", "set": {"inquiryData.vendor": "TOO LONG!"}})"),
+         "steps[1].set.inquiryData.vendor: longer than the field's 8 bytes"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "set": {"entries[0]": 1}})"),
+         "steps[1].set.entries[0]: entries entries are records"},
+        {AfterInitialize(R"({"alter": "MR_DCMD_CTRL_TTY_READ", "set": {"size": 1}})"),
+         "steps[1].set: no record is known for the reply to MR_DCMD_CTRL_TTY_READ"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "bytes": {"eight": "00"}})"),
+         "steps[1].bytes.eight: expected an offset"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "bytes": {"8": "0G"}})"),
+         "steps[1].bytes.8: expected bytes in hexadecimal"},
+        {AfterInitialize(R"({"alter": "SL_GET_PD_LIST", "delay": 1, "status": "FINE"})"),
+         R"(steps[1].status: unknown status "FINE")"},
+        {AfterInitialize(R"({"show": "requests", "data": 1})"), "steps[1].data: expected"},
     };
     for (const auto& [scenario, message] : cases) {
         SCOPED_TRACE(scenario);
@@ -218,13 +241,15 @@ TEST_F(Runner, PlaysEveryKindOfStep) {
         {"emit": {"code": 44}}, {"events": "release"}, {"advance": 86400},
         {"send": "Terminate"}, {"show": "store"},
         {"refuse": "SL_INIT_LIB", "status": "MFI_STAT_INVALID_CMD", "times": 1},
-        {"send": "Initialize", "out": {"output": 0}}, {"show": "requests"})"));
+        {"alter": "SL_GET_LIB_VER", "delay": 1},
+        {"send": "Initialize", "out": {"output": 0}}, {"show": "requests", "data": true})"));
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
     for (const char* line :
          {"# Hands on\nHold events\nPull drive 0\nPut back drive 0\nInsert drive 7\nFail drive 7\n"
           "Emit event 44\nRelease events\nAdvance the clock by 86400 s\n",
-          "The store is empty.\n", "  output 4\n",
-          "  storelib 0x0 SL_INIT_LIB: MFI_STAT_INVALID_CMD\n"}) {
+          "The store is empty.\n", "Alter the reply to SL_GET_LIB_VER\n", "  output 4\n",
+          "  storelib 0x0 SL_INIT_LIB: MFI_STAT_INVALID_CMD\n    SL_LIB_CMD_PARAM_T\n"
+          "      cmdType = 0\n      cmd = 0\n"}) {
         EXPECT_THAT(outcome.out, HasSubstr(line));
     }
 }
@@ -329,6 +354,37 @@ TEST_F(Runner, TheClockSaysWhenEachLineHappened) {
     const Outcome withoutJson = Play(scenario, "--clock");
     EXPECT_EQ(withoutJson.exitCode, 2);
     EXPECT_EQ(withoutJson.out, "");
+}
+
+// The contents of every request that the secure example sends, in both forms: each passphrase,
+// key and key id of the scenario is hidden wherever its record keeps it.
+TEST_F(Runner, RequestContentsHideEverySecret) {
+    Json scenario = Json::parse(ReadFile(ExamplePath("secure-controller.json")));
+    Json steps = Json::array();
+    for (const Json& step : scenario["steps"]) {
+        steps.push_back(step);
+        steps.push_back({{"show", "requests"}});
+    }
+    scenario["steps"] = steps;
+    const char* secrets[] = {"Local#Phrase1", "local-1", "Escrow#Phrase1",
+                             "moved-1",       "vault-7", "00112233"};
+    const Outcome text = Play(scenario.dump(), "--data");
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    for (const char* secret : secrets) EXPECT_EQ(text.out.find(secret), text.out.npos) << secret;
+
+    const Outcome json = Play(scenario.dump(), "--data --json");
+    for (const char* secret : secrets) EXPECT_EQ(json.out.find(secret), json.out.npos) << secret;
+    std::map<std::string, Json> contents;
+    for (const Json& line : json.Lines("request")) {
+        contents.emplace(line["request"]["name"], line["request"]["contents"]);
+    }
+    EXPECT_EQ(contents["MR_DCMD_CTRL_LOCK_KEY_CREATE"]["MR_CTRL_LOCK_KEY_PARAMS"],
+              R"j({"lockKeyPassPhrase": "(hidden)", "secretKey": "(hidden)",
+                   "backupPassPhrase": "(hidden)", "keyId": "(hidden)"})j"_json);
+    EXPECT_EQ(contents["MR_DCMD_CTRL_LOCK_KEY_FROM_ESCROW"]["MR_CTRL_LOCK_KEY_PASSPHRASE"],
+              R"j({"passPhrase": "(hidden)"})j"_json);
+    EXPECT_EQ(contents["MR_DCMD_PD_LOCK_KEY_APPLY"]["MR_PD_LOCK_KEY_APPLY_HEAD"]["rest"],
+              "(hidden)");
 }
 
 // The reliability log's export takes the set that names its file over; the other operations

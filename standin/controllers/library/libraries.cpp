@@ -56,6 +56,7 @@ Call Unwrap(Library library, const SL_LIB_CMD_PARAM_T& request) {
         return call;
     }
     const auto frame = Received<SL_DCMD_INPUT_T>(call.data);
+    call.frame = frame;
     call.kind = frame.opCode;
     call.mailbox = frame.mbox;
     SetData(call, frame.pData, frame.dataTransferLength);
@@ -70,8 +71,10 @@ RecordedRequest Describe(const Call& call) {
                               .target = TargetOf(call),
                               .record = call.request,
                               .mailbox = call.mailbox,
+                              .frame = call.frame,
                               .dataSize = static_cast<u32>(call.data.size())};
     described.record.pData = nullptr;
+    described.frame.pData = nullptr;
     return described;
 }
 

@@ -23,6 +23,7 @@ struct Call {
     RequestKind kind;
     std::span<u8> data;
     SL_DCMD_MAILBOX mailbox{};
+    SL_DCMD_INPUT_T frame{};      // of a firmware command
     std::optional<u8> direction;  // that a firmware command with data declares
     bool malformed = false;       // a size without a buffer, or a frame of the wrong size
 };
