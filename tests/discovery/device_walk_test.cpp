@@ -9,6 +9,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::SizeIs;
 
 class DeviceWalks : public WalkTest {
   protected:
@@ -53,6 +54,20 @@ TEST_F(DeviceWalks, ReversedPortsPutADiskAndItsBackplaneOnTheSameConnectorEveryT
     rig.Discover();
     EXPECT_THAT(Enclosures(), ElementsAre("1:0 #32"));
     EXPECT_THAT(Disks(), ElementsAre("1:0:0 #0", "1:0:1 #1"));
+}
+
+// Behind an expander the same controller has everything on connector 0. The walk reads the cabling
+// once, and answers each question that it asks of it as a reading of its own would.
+TEST_F(DeviceWalks, EachDevicePlacedBehindAnExpanderIsToldSo) {
+    Boot(One(R"("library": "storelibir-2", "enclosures": [
+        {"type": "none", "connector": 1, "drives": [{"count": 2}]}])"));
+    rig.Forget();
+    ASSERT_EQ(rig.Discover().status, 0u);
+    EXPECT_THAT(Enclosures(), ElementsAre("0:0 #32"));
+    EXPECT_THAT(Disks(), ElementsAre("0:0:0 #0", "0:0:1 #1"));
+    EXPECT_THAT(rig.Requests(SL_GET_TOPOLOGY_INFO), SizeIs(1));
+    // The enclosure as it is placed, then each disk for the backplanes, its parent and its reader.
+    EXPECT_EQ(rig.LogLines("IsExpanderAttachedBP: yes").size(), 1u + 2 * 3);
 }
 
 TEST_F(DeviceWalks, ADiskWithoutItsEnclosureBorrowsOnlyAFreeSlotOfAnother) {

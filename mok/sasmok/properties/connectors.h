@@ -50,6 +50,11 @@ std::optional<u32> ReadConnectorNumber(u32 cid, u8 index, WalkReading& walk);
 // 0 for yes: a phy of the controller reaches an expander. SS_STATUS_FAILED for no or unknown.
 u32 IsExpanderAttachedBP(u32 cid);
 
+// The two halves of it: whether the topology read now shows an expander (false when it cannot be
+// read), and the answer to each who asks, which says so in the log.
+bool ReachesExpander(u32 cid);
+u32 ExpanderAnswer(bool reaches);
+
 // ---- The connector of a device
 
 // The connector and the id of the stored enclosure with that index; where enclosures are indexed by

@@ -94,11 +94,15 @@ Reply<SL_TOPOLOGY_HEAD_NODE_T> ReadTopology(u32 cid) {
 
 }  // namespace
 
-u32 IsExpanderAttachedBP(u32 cid) {
-    if (FirstExpanders(ReadTopology(cid).bytes()).empty()) return SS_STATUS_FAILED;
+bool ReachesExpander(u32 cid) { return !FirstExpanders(ReadTopology(cid).bytes()).empty(); }
+
+u32 ExpanderAnswer(bool reaches) {
+    if (!reaches) return SS_STATUS_FAILED;
     DebugPrint("SASMOK:IsExpanderAttachedBP: yes");
     return SS_STATUS_SUCCESS;
 }
+
+u32 IsExpanderAttachedBP(u32 cid) { return ExpanderAnswer(ReachesExpander(cid)); }
 
 std::vector<u64> WiringOrder(std::span<const u8> topology) {
     Search search{.topology = topology};

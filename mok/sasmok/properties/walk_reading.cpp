@@ -76,9 +76,10 @@ u32 WalkReading::ReadConnectors() {
     return *connectors_.status;
 }
 
+// The cabling is read once, but each device that asks is answered, and told so in the log.
 u32 WalkReading::ExpanderAttached() {
-    if (!expanderAttached_) expanderAttached_ = IsExpanderAttachedBP(cid_);
-    return *expanderAttached_;
+    if (!reachesExpander_) reachesExpander_ = ReachesExpander(cid_);
+    return ExpanderAnswer(*reachesExpander_);
 }
 
 u32 WalkReading::ReadEnclosureList() {

@@ -95,7 +95,7 @@ class WalkReading {
         std::optional<u32> status;
         MR_SAS_CONNECTORS record{};
     } connectors_;
-    std::optional<u32> expanderAttached_;
+    std::optional<bool> reachesExpander_;
     struct {
         std::optional<u32> status;
         Reply<MR_ENCL_LIST_EXT> reply;
