@@ -135,7 +135,8 @@ Machine PinnedControllerCache() {
 
 SequenceStep PatrolRead(s64 subCommand) {
     return Use(ControllerSimpleOperation, [=](const Rig& rig) {
-        return CommandArguments{Block{.param0 = rig.Controller(0), .param8 = CommandSet(subCommand)}};
+        return CommandArguments{
+            Block{.param0 = rig.Controller(0), .param8 = CommandSet(subCommand)}};
     });
 }
 
@@ -168,8 +169,9 @@ SequenceStep EraseFirstDisk() {
     });
 }
 
-// Every case starts with Initialize, Discover and Start_Monitoring, and ends with Stop_Monitoring and
-// Terminate, whatever their outcome; these cases send one of them once more, or before its time.
+// Every case starts with Initialize, Discover and Start_Monitoring, and ends with Stop_Monitoring
+// and Terminate, whatever their outcome; these cases send one of them once more, or before its
+// time.
 SequenceStep Lifecycle(mokcmds command, Argument in = nullptr) {
     return Use(command, [=](const Rig&) { return CommandArguments{in, nullptr}; });
 }
@@ -211,8 +213,8 @@ std::vector<PlayedCase> PlayedCases() {
         Borrowed(BatterySimpleOperation, "71 warn before learning"),
         Own(BatterySimpleOperation, "53 start a learn cycle", EveryCommandMachine,
             {Battery(SS_CMD_START_BATTERY_LEARN)}),
-        Own(BatterySimpleOperation, "53 on a model with a battery heartbeat",
-            WithBatteryHeartbeat, {Battery(SS_CMD_START_BATTERY_LEARN)}),
+        Own(BatterySimpleOperation, "53 on a model with a battery heartbeat", WithBatteryHeartbeat,
+            {Battery(SS_CMD_START_BATTERY_LEARN)}),
         Own(SetVirtualDiskPolicies, "write through", EveryCommandMachine, {WriteThrough()}),
         Borrowed(RebuildDisk, "a replaced member"),
         Borrowed(Rename_VD, "a RAID1"),
@@ -342,7 +344,8 @@ TEST_F(DocumentedOutcomes, TheTableHasEveryCommand) {
         EXPECT_TRUE(documented.contains(u32(command))) << u32(command);
     }
     for (const StepPlace place : CommandPlaces()) {
-        EXPECT_TRUE(documented.contains(u32(*StepAt(place).command))) << u32(*StepAt(place).command);
+        EXPECT_TRUE(documented.contains(u32(*StepAt(place).command)))
+            << u32(*StepAt(place).command);
     }
 }
 
