@@ -26,6 +26,11 @@ u32 SetProperties(Exchange& x) {
     if (!battery) return MFI_STAT_NO_HW_PRESENT;
     const auto wanted = Received<MR_BBU_PROPERTIES>(x.data);
     if (wanted.autoLearnMode > MR_BBU_AUTO_LEARN_WARN) return MFI_STAT_INVALID_PARAMETER;
+    if (wanted.learnDelayInterval != 0 &&
+        wanted.learnDelayInterval != battery->properties.learnDelayInterval) {
+        LogEvent(x.controller, MakeEvent(MR_EVT_BBU_RELEARN_POSTPONED, MR_EVT_LOCALE_BBU,
+                                         MR_EVT_CLASS_INFO, "Battery relearn postponed"));
+    }
     battery->properties.learnDelayInterval = wanted.learnDelayInterval;
     battery->properties.autoLearnMode = wanted.autoLearnMode;
     return MFI_STAT_OK;

@@ -128,6 +128,12 @@ u32 DiscardPinnedCache(Exchange& x) {
         LogDriveEvent(x.controller, MR_EVT_LD_CACHE_DISCARDED, MR_EVT_CLASS_INFO, view,
                       "Cache discarded for " + NameOf(view));
     }
+    // The controller's own mark goes only with a discard for every drive.
+    if (target == kEveryDrive && x.controller.info.adapterStatus.cacheIsPinned) {
+        x.controller.info.adapterStatus.cacheIsPinned = 0;
+        LogControllerEvent(x.controller, MR_EVT_CTRL_LDS_CACHE_DISCARDED_BY_USER,
+                           "Pinned cache discarded by user");
+    }
     return MFI_STAT_OK;
 }
 

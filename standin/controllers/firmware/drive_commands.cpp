@@ -1,4 +1,5 @@
 // Commands that change one drive.
+#include "standin/controllers/events/records.h"
 #include "standin/controllers/firmware/devices.h"
 #include "standin/controllers/firmware/drive_reference.h"
 #include "standin/controllers/model/copyback.h"
@@ -104,6 +105,9 @@ u32 ReplaceMissing(Exchange& x, Drive& drive) {
     if (const u32 refusal = UnlessFree(drive)) return refusal;
     if (drive.Blocks() < array->blocks) return MFI_STAT_DRIVE_TOO_SMALL;
     FillVacancy(x.controller, *array, row, drive);
+    const DiskView disk = ViewOf(x.controller, drive);
+    LogDiskEvent(x.controller, MR_EVT_PD_REPLACE_MISSING, MR_EVT_CLASS_INFO, disk,
+                 "Replace missing configured for " + NameOf(disk));
     return MFI_STAT_OK;
 }
 
@@ -182,16 +186,22 @@ u32 EraseInstantly(Exchange& x, Drive& drive) {
         drive.media == MR_PD_MEDIA_HDD ? MR_PD_ERASE_INSTANT_HDD : MR_PD_ERASE_INSTANT_SSD;
     if (x.mailbox.bytes[sizeof(MR_PD_REF)] != fitting) return MFI_STAT_PD_ERASE_TYPE_WRONG;
     EraseDrive(drive);
+    const DiskView disk = ViewOf(x.controller, drive);
+    LogDiskEvent(x.controller, MR_EVT_PD_ERASE_SUCCESSFUL, MR_EVT_CLASS_INFO, disk,
+                 "Erase completed on " + NameOf(disk));
     return MFI_STAT_OK;
 }
 
-// A locked drive and an unlocked one each have a command of their own.
+// A locked drive and an unlocked one each have a command of their own; both end reprovisioned.
 template <bool locked>
-u32 DiscardKey(Exchange&, Drive& drive) {
+u32 DiscardKey(Exchange& x, Drive& drive) {
     if (!drive.security.fdeCapable) return MFI_STAT_PD_SECURITY_TYPE_WRONG;
     if (drive.security.locked != locked) return MFI_STAT_WRONG_STATE;
     if (const u32 refusal = UnlessIdle(drive)) return refusal;
     EraseDrive(drive);
+    const DiskView disk = ViewOf(x.controller, drive);
+    LogDiskEvent(x.controller, MR_EVT_PD_REPROVISIONED, MR_EVT_CLASS_INFO, disk,
+                 "Reprovisioned " + NameOf(disk));
     return MFI_STAT_OK;
 }
 

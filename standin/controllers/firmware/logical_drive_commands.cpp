@@ -1,6 +1,7 @@
 // Commands that change one logical drive.
 #include <algorithm>
 
+#include "standin/controllers/events/records.h"
 #include "standin/controllers/firmware/requests.h"
 #include "standin/controllers/model/logical_drive_changes.h"
 
@@ -101,8 +102,11 @@ u32 CancelInitialization(Exchange&, LogicalDrive& drive) {
     return Changed(drive);
 }
 
-u32 ClearBadBlocks(Exchange&, LogicalDrive& drive) {
+u32 ClearBadBlocks(Exchange& x, LogicalDrive& drive) {
     drive.config.params.badBlocksExist = 0;
+    const DriveView view = ViewOf(x.controller, drive);
+    LogDriveEvent(x.controller, MR_EVT_LD_BBM_LOG_CLEARED, MR_EVT_CLASS_INFO, view,
+                  "Bad block table cleared on " + NameOf(view));
     return Changed(drive);
 }
 
@@ -120,6 +124,9 @@ u32 Secure(Exchange& x, LogicalDrive& drive) {
         }
     }
     SecureLogicalDrive(x.controller, drive);
+    const DriveView view = ViewOf(x.controller, drive);
+    LogDriveEvent(x.controller, MR_EVT_LD_SECURED, MR_EVT_CLASS_INFO, view,
+                  "Secured " + NameOf(view));
     return MFI_STAT_OK;
 }
 
