@@ -341,8 +341,9 @@ TEST_F(FirmwareEvents, AFinishedRebuildIsFollowedByTheNextReplacement) {
 // goes on from where it stands, a tenth every minute by default.
 TEST_F(FirmwareEvents, ATaskThatTheMachineShowsRunningGoesOnFromItsProgress) {
     const auto load = [](const std::string& drives, const std::string& virtualDisk) {
-        LoadMachine(ParseMachineText(R"({"controllers": [{"enclosures": [{"deviceId": 32,
-            "drives": [)" + drives + R"(]}], "virtualDisks": [)" + virtualDisk + "]}]}"));
+        const std::string enclosure = R"({"deviceId": 32, "drives": [)" + drives + "]}";
+        LoadMachine(ParseMachineText(R"({"controllers": [{"enclosures": [)" + enclosure +
+                                     R"(], "virtualDisks": [)" + virtualDisk + "]}]}"));
         SL_CTRL_LIST_T list{};
         Send(Request(SL_INIT_LIB), list);
         Register(1);

@@ -200,8 +200,8 @@ void Resume(Controller& controller, TaskKind kind, u16 target, const MR_PROGRESS
             milliseconds now) {
     BackgroundTask task{kind, target, now};
     const Timing timing = TimingOf(controller, task);
-    task.stepsDone = std::min<u32>(progress.progress * timing.steps / MR_PROGRESS_COMPLETE,
-                                   timing.steps - 1);
+    task.stepsDone =
+        std::min<u32>(progress.progress * timing.steps / MR_PROGRESS_COMPLETE, timing.steps - 1);
     task.start = now - timing.duration * task.stepsDone / timing.steps;
     controller.tasks.push_back(task);
 }
@@ -222,7 +222,9 @@ void ResumeOnLogicalDrive(Controller& controller, const LogicalDrive& drive, mil
     const MR_LD_PROGRESS& progress = drive.progress;
     const u16 target = drive.TargetId();
     if (progress.active.cc) Resume(controller, TaskKind::Check, target, progress.cc, now);
-    if (progress.active.fgi) Resume(controller, TaskKind::Initialization, target, progress.fgi, now);
+    if (progress.active.fgi) {
+        Resume(controller, TaskKind::Initialization, target, progress.fgi, now);
+    }
     if (progress.active.recon) {
         Resume(controller, TaskKind::Reconstruction, target, progress.recon, now);
     }
