@@ -152,6 +152,12 @@ void LoadMachine(Machine machine) {
     simulator->libraries.initialized = {};
     simulator->interference = {};
     simulator->recording = {};
+    bool busy = false;
+    for (Controller& controller : simulator->libraries.machine.controllers) {
+        ResumeTasks(controller, Uptime());
+        busy = busy || !controller.tasks.empty();
+    }
+    if (busy) simulator->timekeeper.Reschedule();
 }
 
 void WithMachine(const std::function<void(Machine&)>& use) {

@@ -14,6 +14,7 @@
 namespace standin {
 namespace {
 
+using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::Field;
@@ -334,6 +335,42 @@ TEST_F(FirmwareEvents, AFinishedRebuildIsFollowedByTheNextReplacement) {
     EXPECT_EQ(FindDrive(after, 11)->state, MR_PD_STATE_REBUILD);
     EXPECT_THAT(after.configuration.arrays[0].members, ElementsAre(11, 10));
     EXPECT_TRUE(NextTaskStep());
+}
+
+// A described drive that is being rebuilt, or checked, was so when the firmware started: the task
+// goes on from where it stands, a tenth every minute by default.
+TEST_F(FirmwareEvents, ATaskThatTheMachineShowsRunningGoesOnFromItsProgress) {
+    const auto load = [](const std::string& drives, const std::string& virtualDisk) {
+        const std::string enclosure = R"({"deviceId": 32, "drives": [)" + drives + "]}";
+        LoadMachine(ParseMachineText(R"({"controllers": [{"enclosures": [)" + enclosure +
+                                     R"(], "virtualDisks": [)" + virtualDisk + "]}]}"));
+        SL_CTRL_LIST_T list{};
+        Send(Request(SL_INIT_LIB), list);
+        Register(1);
+    };
+    load(R"({}, {"state": "rebuild", "progress": {"rbld": 32768}})",
+         R"({"level": "RAID1", "members": [0, 1]})");
+    const auto start = Uptime();
+    Advance(std::chrono::seconds(300));
+    const std::vector<Delivered> rebuilt = Seen();
+    ASSERT_EQ(rebuilt.size(), 8u);
+    EXPECT_EQ(rebuilt[0].code, MR_EVT_PD_RBLD_PROGRESS);
+    EXPECT_EQ(rebuilt[0].args.pdProg.prog.progress, 39321);  // six tenths, after a minute
+    EXPECT_EQ(rebuilt[0].uptime - start, std::chrono::seconds(60));
+    const std::vector<u32> codes = Codes();
+    EXPECT_THAT(std::vector(codes.begin() + 4, codes.end()),
+                ElementsAre(MR_EVT_PD_RBLD_DONE_PD, MR_EVT_PD_STATE_CHANGE, MR_EVT_LD_STATE_CHANGE,
+                            MR_EVT_LD_OPTIMAL));
+    EXPECT_FALSE(NextTaskStep());
+
+    {
+        const std::lock_guard lock(mutex);
+        seen.clear();
+    }
+    load(R"({"count": 2})", R"({"level": "RAID1", "members": [0, 1], "progress": {"cc": 58982}})");
+    Advance(std::chrono::seconds(60));
+    EXPECT_THAT(Codes(), Contains(MR_EVT_LD_CC_DONE));
+    EXPECT_FALSE(NextTaskStep());
 }
 
 TEST_F(FirmwareEvents, NoCallbackBeginsOnceUnregistrationHasReturned) {

@@ -408,6 +408,19 @@ TEST_F(Runner, ASetThatTheCommandTakesOverIsNotFreedAgain) {
     EXPECT_THAT(ReadFile(Path("kept/log/nvme.log")), HasSubstr("NVMe"));
 }
 
+// The tasks that a machine shows running go on, and the wait lasts until they are done.
+TEST_F(Runner, WaitingForTasksFinishesThoseThatTheMachineShowsRunning) {
+    const Outcome outcome = Play(R"({"machine": {"controllers": [{
+            "enclosures": [{"drives": [{}, {"state": "rebuild", "progress": {"rbld": 58982}}]}],
+            "virtualDisks": [{"level": "RAID1", "slots": [0, 1], "progress": {"cc": 100}}]}]},
+        "steps": [{"send": "Initialize"}, {"send": "Discover"}, {"send": "Start_Monitoring"},
+                  {"wait": "tasks"}]})");
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_THAT(outcome.out,
+                AllOf(HasSubstr("SS_ALERT_REBUILD_COMPLETED: Disk 0:1:1 of controller 0\n"),
+                      HasSubstr("SS_ALERT_CONSISTENCY_CHECK_COMPLETED: Virtual disk 0 of")));
+}
+
 TEST_F(Runner, SettingsAndLogsStayInAGivenFolder) {
     const Outcome outcome = Play(R"({"machine": {}, "settings": {"sasmok": {"BtmDelayTime": 7}},
                                      "steps": [{"send": "Initialize"}]})",

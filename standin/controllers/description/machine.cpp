@@ -1,5 +1,6 @@
 // The machine, its host and platform, and the outline of each controller.
 #include <algorithm>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,11 @@ constexpr Word kKinds[] = {
     {"adapter", static_cast<s64>(ControllerKind::Adapter)},
 };
 constexpr Word kSplitCapabilities[] = {{"none", 0}, {"split", 1}, {"zones", 2}};
+
+// The external adapter is the one board that shows as many connectors as its firmware lists; every
+// other board shows at most two, and a device on a third would turn up under one of those two.
+constexpr u16 kWideAdapterModel = 0x200D;
+constexpr size_t kMostConnectorsShown = 2;
 
 std::vector<std::string> Texts(const JsonValue& list) {
     std::vector<std::string> texts;
@@ -167,6 +173,15 @@ void CheckPhys(JsonObject& object, const Controller& controller) {
     }
 }
 
+void CheckConnectorCount(JsonObject& object, const Controller& controller) {
+    const u16 model = controller.info.pci.subDevId;
+    if (model == kWideAdapterModel || controller.connectors.size() <= kMostConnectorsShown) return;
+    std::ostringstream complaint;
+    complaint << "model 0x" << std::hex << std::uppercase << model << " has at most "
+              << kMostConnectorsShown << " connectors";
+    object.Require("connectors").Fail(complaint.str());
+}
+
 void ReadController(JsonObject& object, Machine& machine) {
     Controller& controller = machine.controllers.emplace_back(NewController(object, machine));
     ReadPci(object, controller, machine.controllers.size() - 1);
@@ -178,6 +193,7 @@ void ReadController(JsonObject& object, Machine& machine) {
     const std::vector<u16> pulled = ReadDevices(object, controller);
     ReadFirmware(object, controller);
     CheckPhys(object, controller);
+    CheckConnectorCount(object, controller);
     ReadVirtualDisks(object, controller, machine);
     ReadForeignConfigurations(object, controller, machine);
     for (const u16 deviceId : pulled) PullDrive(controller, deviceId);

@@ -195,7 +195,49 @@ milliseconds NextStep(const Controller& controller, const BackgroundTask& task) 
     return task.start + timing.duration * (task.stepsDone + 1) / timing.steps;
 }
 
+// A task that has come so far started that much of its duration ago.
+void Resume(Controller& controller, TaskKind kind, u16 target, const MR_PROGRESS& progress,
+            milliseconds now) {
+    BackgroundTask task{kind, target, now};
+    const Timing timing = TimingOf(controller, task);
+    task.stepsDone =
+        std::min<u32>(progress.progress * timing.steps / MR_PROGRESS_COMPLETE, timing.steps - 1);
+    task.start = now - timing.duration * task.stepsDone / timing.steps;
+    controller.tasks.push_back(task);
+}
+
+void ResumeOnDisk(Controller& controller, const Drive& drive, milliseconds now) {
+    if (drive.foreign) return;
+    if (drive.state == MR_PD_STATE_COPYBACK && drive.copybackPartner != MR_PD_INVALID) {
+        Resume(controller, TaskKind::Copyback, drive.deviceId, drive.progress.rbld, now);
+    } else if (drive.state == MR_PD_STATE_REBUILD && drive.progress.active.rbld) {
+        Resume(controller, TaskKind::Rebuild, drive.deviceId, drive.progress.rbld, now);
+    }
+    if (drive.progress.active.clear) {
+        Resume(controller, TaskKind::Clear, drive.deviceId, drive.progress.clear, now);
+    }
+}
+
+void ResumeOnLogicalDrive(Controller& controller, const LogicalDrive& drive, milliseconds now) {
+    const MR_LD_PROGRESS& progress = drive.progress;
+    const u16 target = drive.TargetId();
+    if (progress.active.cc) Resume(controller, TaskKind::Check, target, progress.cc, now);
+    if (progress.active.fgi) {
+        Resume(controller, TaskKind::Initialization, target, progress.fgi, now);
+    }
+    if (progress.active.recon) {
+        Resume(controller, TaskKind::Reconstruction, target, progress.recon, now);
+    }
+}
+
 }  // namespace
+
+void ResumeTasks(Controller& controller, milliseconds now) {
+    for (const Drive& drive : controller.drives) ResumeOnDisk(controller, drive, now);
+    for (const LogicalDrive& drive : controller.configuration.logicalDrives) {
+        ResumeOnLogicalDrive(controller, drive, now);
+    }
+}
 
 std::optional<milliseconds> AdvanceTasks(Controller& controller, milliseconds now) {
     // A completion may start another task, which comes after these.

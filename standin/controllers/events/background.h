@@ -16,4 +16,9 @@ inline constexpr std::chrono::seconds FAST_INITIALIZATION_TIME{10};
 std::optional<std::chrono::milliseconds> AdvanceTasks(Controller& controller,
                                                       std::chrono::milliseconds now);
 
+// Takes up the tasks that a described controller shows running, each from the progress that it
+// has reached, as firmware carries on after a restart the work that it had begun. `now` is the
+// host's uptime.
+void ResumeTasks(Controller& controller, std::chrono::milliseconds now);
+
 }  // namespace standin
