@@ -140,7 +140,7 @@ TEST(SimulatedFirmware, HasThePhysThatItClaims) {
         {"{}", 16},
         {R"({"flags": {"supportMoreThan8Phys": false}})", 8},
         {R"({"flags": {"supportMoreThan16Phys": true}})", 24},
-        {R"({"connectors": ["0", "1", "2", "3"]})", 16},
+        {R"({"model": "0x200D", "connectors": ["0", "1", "2", "3"]})", 16},
         {R"({"kind": "adapter"})", 8},
     };
     for (const auto& [controller, phys] : cases) {

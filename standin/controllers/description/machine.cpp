@@ -192,8 +192,8 @@ void ReadController(JsonObject& object, Machine& machine) {
     object.Read("reversedPorts", controller.reversedPorts);
     const std::vector<u16> pulled = ReadDevices(object, controller);
     ReadFirmware(object, controller);
-    CheckPhys(object, controller);
     CheckConnectorCount(object, controller);
+    CheckPhys(object, controller);
     ReadVirtualDisks(object, controller, machine);
     ReadForeignConfigurations(object, controller, machine);
     for (const u16 deviceId : pulled) PullDrive(controller, deviceId);
