@@ -20,7 +20,7 @@ struct Report {
     void (*notification)(const Notification& notification);
     void (*store)(const std::vector<TreeNode>& tree, bool withProperties);
     void (*request)(const RecordedRequest& request);
-    void (*call)(const LoggedCall& call);  // outside the controller libraries
+    void (*call)(const LoggedCall& call);                     // outside the controller libraries
     void (*requestContents)(const RecordedRequest& request);  // with its records field by field
 };
 

@@ -154,8 +154,8 @@ void PrintRequestContents(const RecordedRequest& request) {
 
 }  // namespace
 
-const Report TEXT_REPORT{PrintNarration,    PrintAction, PrintCommand, PrintOutput,
-                         PrintNotification, PrintStore,  PrintRequest, PrintCall,
-                         PrintRequestContents};
+const Report TEXT_REPORT{PrintNarration, PrintAction,       PrintCommand,
+                         PrintOutput,    PrintNotification, PrintStore,
+                         PrintRequest,   PrintCall,         PrintRequestContents};
 
 }  // namespace standin
