@@ -1,10 +1,12 @@
 // docs/commands.md ends with a table of what the host receives for one case of each command. This
 // plays every row of it on the rig and checks the entry's status, the completion and the alerts
-// against the row, so that the document keeps saying what the plug-in does.
+// against the row, so that the document keeps saying what the plug-in does; and it checks that each
+// command's own section above names the alerts of its rows, marked as the rows mark them.
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -85,6 +87,80 @@ std::vector<DocumentedRow> DocumentedRows() {
     return rows;
 }
 
+// ---- Each command's own sections
+
+// The alerts that a text names. A name that begins with `_` stands for the last full name with its
+// end replaced: `SS_ALERT_ARRAY_DISK_ONLINE`, `_OFFLINE`.
+std::vector<DocumentedAlert> NamedAlerts(const std::string& text) {
+    std::vector<DocumentedAlert> alerts;
+    std::string lastFull;
+    for (std::size_t open = text.find('`'); open != std::string::npos;
+         open = text.find('`', open + 1)) {
+        const std::size_t close = text.find('`', open + 1);
+        if (close == std::string::npos) break;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        const bool marked = text.compare(close + 1, 2, "\\*") == 0;
+        open = close;
+        std::optional<s64> number;
+        if (name.starts_with("SS_ALERT_")) {
+            number = CodeNamed(Vocabulary::Alert, name);
+            if (number) lastFull = name;
+        } else if (name.starts_with('_') && !lastFull.empty()) {
+            for (std::size_t cut = lastFull.rfind('_'); !number && cut != std::string::npos;
+                 cut = cut == 0 ? std::string::npos : lastFull.rfind('_', cut - 1)) {
+                number = CodeNamed(Vocabulary::Alert, lastFull.substr(0, cut) + name);
+            }
+        }
+        if (number) alerts.push_back({static_cast<u32>(*number), marked});
+    }
+    return alerts;
+}
+
+// The codes that a heading begins with ("### 40: ... and 94: ...", "### 96, 97, 98: ...") or that
+// the first cell of a table row lists ("| 53, 72, 73 |").
+std::vector<u32> CodesOfHeading(const std::string& heading) {
+    std::vector<u32> codes;
+    const std::regex code(R"((\d+)[:,])");
+    for (auto match = std::sregex_iterator(heading.begin(), heading.end(), code);
+         match != std::sregex_iterator(); ++match) {
+        codes.push_back(NumberIn((*match)[1]));
+    }
+    return codes;
+}
+
+std::vector<u32> CodesOfRow(const std::string& line) {
+    const std::vector<std::string> cells = Cells(line);
+    std::vector<u32> codes;
+    if (cells.empty() || !std::regex_match(cells[0], std::regex(R"(\d+(, \d+)*)"))) return codes;
+    std::istringstream list(cells[0]);
+    for (std::string code; std::getline(list, code, ',');) codes.push_back(NumberIn(code));
+    return codes;
+}
+
+// For each code, the sections above the closing table that its heading or a row of theirs names.
+std::map<u32, std::string> CommandSections() {
+    std::istringstream document(ReadFile(DOCS_FOLDER "/commands.md"));
+    std::map<u32, std::string> sections;
+    std::string section;
+    std::set<u32> codes;
+    const auto close = [&] {
+        for (const u32 code : codes) sections[code] += section;
+        section.clear();
+        codes.clear();
+    };
+    for (std::string line; std::getline(document, line) && line != kTableHeading;) {
+        if (line.starts_with('#')) {
+            close();
+            for (const u32 code : CodesOfHeading(line)) codes.insert(code);
+        } else if (line.starts_with('|')) {
+            for (const u32 code : CodesOfRow(line)) codes.insert(code);
+        }
+        section += line + "\n";
+    }
+    close();
+    return sections;
+}
+
 // ---- The cases
 
 struct PlayedCase {
@@ -162,6 +238,15 @@ SequenceStep WriteThrough() {
     });
 }
 
+// The fault tests rename the drive to its own name, which the firmware sees as no change.
+SequenceStep RenameWork() {
+    return Use(Rename_VD, [](const Rig& rig) {
+        return CommandArguments{Block{
+            .param0 = PointerTo(rig.Object(SS_OBJ_VIRTUAL_DISK, {{SSPROP_NAME_STRING, "work"}})),
+            .param2 = "archive"}};
+    });
+}
+
 SequenceStep EraseFirstDisk() {
     return Use(DiskSimpleOperation, [](const Rig& rig) {
         return CommandArguments{
@@ -217,7 +302,7 @@ std::vector<PlayedCase> PlayedCases() {
             {Battery(SS_CMD_START_BATTERY_LEARN)}),
         Own(SetVirtualDiskPolicies, "write through", EveryCommandMachine, {WriteThrough()}),
         Borrowed(RebuildDisk, "a replaced member"),
-        Borrowed(Rename_VD, "a RAID1"),
+        Own(Rename_VD, "a RAID1, to a new name", EveryCommandMachine, {RenameWork()}),
         Borrowed(Get_HS_Configs, "32 dedicated spares of a RAID1"),
         Borrowed(Cancel_BGI, "-13 a running initialisation"),
         Borrowed(Cancel_Initialize, "-13 a running initialisation"),
@@ -333,6 +418,34 @@ TEST_F(DocumentedOutcomes, EveryRowOfTheTableIsWhatTheHostReceives) {
     }
     for (const auto& [key, played] : cases) {
         ADD_FAILURE() << "the table lacks " << key.first << ", " << key.second;
+    }
+}
+
+// A command's own section names each alert of its row, and marks it as the row does.
+TEST_F(DocumentedOutcomes, EachCommandsSectionNamesTheAlertsOfItsRow) {
+    const std::map<u32, std::string> sections = CommandSections();
+    for (const DocumentedRow& row : DocumentedRows()) {
+        if (row.alerts.empty()) continue;
+        SCOPED_TRACE(std::to_string(row.code) + ", " + row.label);
+        const auto section = sections.find(row.code);
+        ASSERT_NE(section, sections.end()) << "no section of the command";
+        const std::vector<DocumentedAlert> named = NamedAlerts(section->second);
+        const auto same = [](const DocumentedAlert& one, const DocumentedAlert& other) {
+            return one.number == other.number && one.raisedByThePlugin == other.raisedByThePlugin;
+        };
+        for (const DocumentedAlert& alert : row.alerts) {
+            EXPECT_TRUE(std::ranges::any_of(named, [&](const auto& n) { return same(n, alert); }))
+                << NameOf(Vocabulary::Alert, alert.number) << (alert.raisedByThePlugin ? "\\*" : "")
+                << " is not in the section";
+        }
+        for (const DocumentedAlert& alert : named) {
+            const bool inRow = std::ranges::any_of(
+                row.alerts, [&](const DocumentedAlert& a) { return a.number == alert.number; });
+            if (!inRow) continue;
+            EXPECT_TRUE(std::ranges::any_of(row.alerts, [&](const auto& a) { return same(a, alert); }))
+                << "the section marks " << NameOf(Vocabulary::Alert, alert.number)
+                << (alert.raisedByThePlugin ? " with" : " without") << " \\*, the row does not";
+        }
     }
 }
 
