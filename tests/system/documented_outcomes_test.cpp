@@ -442,7 +442,8 @@ TEST_F(DocumentedOutcomes, EachCommandsSectionNamesTheAlertsOfItsRow) {
             const bool inRow = std::ranges::any_of(
                 row.alerts, [&](const DocumentedAlert& a) { return a.number == alert.number; });
             if (!inRow) continue;
-            EXPECT_TRUE(std::ranges::any_of(row.alerts, [&](const auto& a) { return same(a, alert); }))
+            EXPECT_TRUE(
+                std::ranges::any_of(row.alerts, [&](const auto& a) { return same(a, alert); }))
                 << "the section marks " << NameOf(Vocabulary::Alert, alert.number)
                 << (alert.raisedByThePlugin ? " with" : " without") << " \\*, the row does not";
         }
