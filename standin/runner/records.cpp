@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "platform/drives/scsi.h"
@@ -766,13 +767,15 @@ std::optional<PathStep> NextStep(const RecordDescription& record, std::string_vi
     if (after.starts_with('[')) {
         const std::size_t close = after.find(']');
         if (close == std::string_view::npos) return std::nullopt;
-        u32 index = 0;
+        u64 index = 0;
         for (const char c : after.substr(1, close - 1)) {
             if (c < '0' || c > '9') return std::nullopt;
             index = index * 10 + static_cast<u32>(c - '0');
+            // A larger index would wrap round to another entry.
+            if (index > std::numeric_limits<u32>::max()) return std::nullopt;
         }
         if (close == 1) return std::nullopt;
-        step.index = index;
+        step.index = static_cast<u32>(index);
         after = after.substr(close + 1);
     }
     if (after.starts_with('.')) {
@@ -813,7 +816,14 @@ std::optional<FieldPlace> FindField(const RecordDescription& record, std::string
         std::optional<FieldPlace> inner =
             FindField(*tail.record, step->rest,
                       rest.size() > skipped ? rest.subspan(skipped) : rest, complaint);
-        if (inner) inner->offset += static_cast<u32>(place.offset + skipped);
+        if (!inner) return inner;
+        // No reply is that long, and the offset would wrap round into the buffer.
+        const u64 offset = u64{inner->offset} + place.offset + skipped;
+        if (offset + inner->width > std::numeric_limits<u32>::max()) {
+            complaint = named + '[' + std::to_string(*step->index) + "] lies past any reply";
+            return std::nullopt;
+        }
+        inner->offset = static_cast<u32>(offset);
         return inner;
     }
     const FieldDescription& field = *FieldNamed(record, step->name);

@@ -377,6 +377,20 @@ TEST_F(SimulatedEvents, UnregistrationWaitsForTheRunningCallbackAndDropsTheRest)
     WaitUntilIdle();
 }
 
+// Else unregistering either would end both.
+TEST_F(SimulatedEvents, AnIdIsNotHandedOutAgainWhileItIsRegistered) {
+    const u32 first = Register(1);
+    WithMachine([&](Machine& machine) {
+        machine.registrationIds[IndexOf(Library::Storelib)] = {first, first + 100};
+    });
+    const u32 second = Register(1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Register(1), first + 100);
+    EXPECT_EQ(Unregister(first), MFI_STAT_OK);
+    EXPECT_EQ(Unregister(second), MFI_STAT_OK);
+    EXPECT_EQ(Unregister(first + 100), MFI_STAT_OK);
+}
+
 TEST_F(SimulatedEvents, TheLastExitEndsTheThread) {
     static std::atomic<bool> ended;
     struct Witness {

@@ -113,6 +113,17 @@ TEST(RecordTable, APathThatNamesNoValueSaysWhy) {
     }
 }
 
+// An entry that would lie past 4 GiB is no entry of any reply: its offset is not wrapped round
+// to one that is, whether by the index or by the sizes that the reply's head gives.
+TEST(RecordTable, AnEntryPastAnyReplyIsNoPlaceInIt) {
+    const std::vector<u8> configuration =
+        HeadOf(MR_CONFIG_DATA{.arrayCount = 1, .arraySize = 0x8000}, 2000);
+    std::string complaint;
+    EXPECT_FALSE(
+        FindField(*ReplyRecord(SL_READ_CONFIG), "arrays[131072].size", configuration, complaint));
+    EXPECT_EQ(complaint, "arrays[131072] lies past any reply");
+}
+
 // A SCSI command's lengths are big-endian; the records' numbers are not.
 TEST(RecordTable, TheContentsShowEachFieldAsItsDeclarationReadsIt) {
     RecordedRequest request{.library = Library::Storelib, .kind = SL_SCSI_PASSTHRU};
@@ -191,6 +202,20 @@ TEST_F(AlterStep, ADelayPassesOnTheRigsClockAlone) {
     EXPECT_EQ(rig.Discover().status, 0u);
     EXPECT_GE(Uptime() - before, std::chrono::seconds(600));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+}
+
+// Each path would otherwise wrap round to the first disk of the list.
+TEST_F(AlterStep, AnEntryPastAnyReplyIsAFaultOfTheFile) {
+    // 2^29 entries of 24 bytes are three times 4 GiB.
+    static_assert(sizeof(MR_PD_ADDRESS) == 24);
+    const std::string wrapped = std::to_string(u64{1} << 29);
+    for (const std::string& entry : {std::string("4294967296"), wrapped}) {
+        SCOPED_TRACE(entry);
+        EXPECT_THROW(Play(R"({"alter": "SL_GET_PD_LIST", "set": {"entries[)" + entry +
+                          R"(].slotNumber": 7}})"),
+                     JsonError);
+    }
+    EXPECT_THAT(DiskSizes(), ElementsAre(Pair(0, kBlocks), Pair(1, kBlocks), Pair(2, kBlocks)));
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ namespace standin {
 u32 EventDelivery::Register(Library library, const SL_REG_AEN_INPUT_T& input,
                             std::optional<u32> id) {
     const std::lock_guard lock(mutex_);
-    if (!id) id = ++lastId_;
+    // No id is handed out twice while it is registered, even one that the machine gives: the
+    // deliveries and their unregistration know a registration by its id.
+    while (!id || IsRegistered(*id)) id = ++lastId_;
     registrations_.push_back(
         {*id, library, input.pFunc, {input.regAenInfo, input.regAenInfo + input.count}});
     if (!thread_.joinable()) thread_ = std::thread(&EventDelivery::Run, this, generation_);

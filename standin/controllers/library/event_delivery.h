@@ -16,7 +16,7 @@ namespace standin {
 // Has a lock of its own, which is taken after the machine's and is not held during a callback.
 class EventDelivery {
   public:
-    // Returns the registration's id: the one given, or the next of its own.
+    // Returns the registration's id: the one given, or the next of its own, unless it is taken.
     u32 Register(Library library, const SL_REG_AEN_INPUT_T& input, std::optional<u32> id = {});
 
     // Undelivered events go with their registration. Settle must follow.
