@@ -55,16 +55,6 @@ HardwareReply Piecewise(std::string_view value, const HardwareCall& call) {
             .offset = static_cast<u16>(call.offset + given)};
 }
 
-std::string Hex(const Bytes& bytes) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const u8 byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
-    }
-    return text;
-}
-
 // The key id of a well-formed request, or none.
 std::optional<std::string> RequestedKeyId(const HardwareCall& call) {
     const Bytes& sent = call.data;

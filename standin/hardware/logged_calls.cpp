@@ -66,6 +66,12 @@ bool SendsSecret(const HardwareCall& call) {
                                           call.token == QOB_TOKEN_CERTIFICATE);
 }
 
+const char* CalleeOf(std::string_view entry) {
+    return entry.starts_with("ZQHBAS") ? "hostinfo" : "ipmi";
+}
+
+}  // namespace
+
 std::string Hex(const std::vector<u8>& bytes) {
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
@@ -75,12 +81,6 @@ std::string Hex(const std::vector<u8>& bytes) {
     }
     return text;
 }
-
-const char* CalleeOf(std::string_view entry) {
-    return entry.starts_with("ZQHBAS") ? "hostinfo" : "ipmi";
-}
-
-}  // namespace
 
 LoggedCall LoggedHardwareCall(const HardwareCall& call, const HardwareReply& reply) {
     LoggedCall logged{.callee = CalleeOf(call.entry), .entry = call.entry};

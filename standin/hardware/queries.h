@@ -27,6 +27,9 @@ HardwareChange KeyRequestChange;
 HardwareChange KeyExchangeStatusChange;
 HardwareChange TokenWriteChange;
 
+// Two upper-case hexadecimal digits a byte, as keys and logged bytes are written.
+std::string Hex(const std::vector<u8>& bytes);
+
 // For the call log of standin/host/calls.h.
 LoggedCall LoggedHardwareCall(const HardwareCall& call, const HardwareReply& reply);
 

@@ -15,6 +15,18 @@ constexpr PropertyId kSecrets[] = {
 
 }  // namespace
 
+const Report SILENT_REPORT{
+    .narration = [](const std::string&) {},
+    .action = [](const std::string&) {},
+    .command = [](u32, u32) {},
+    .output = [](u32) {},
+    .notification = [](const Notification&) {},
+    .store = [](const std::vector<TreeNode>&, bool) {},
+    .request = [](const RecordedRequest&) {},
+    .call = [](const LoggedCall&) {},
+    .requestContents = [](const RecordedRequest&) {},
+};
+
 Set WithSecretsHidden(const Set& set) {
     Set shown = set;
     for (const auto& [id, value] : set.Properties()) {

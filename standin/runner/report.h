@@ -25,6 +25,8 @@ struct Report {
 };
 
 extern const Report TEXT_REPORT;
+// Shows nothing: for playing steps whose output does not matter.
+extern const Report SILENT_REPORT;
 extern const Report JSON_REPORT;
 // Its command, notification, request and call lines also say when they happened.
 extern const Report JSON_REPORT_WITH_CLOCK;

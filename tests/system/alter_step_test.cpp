@@ -145,24 +145,13 @@ TEST(RecordTable, TheContentsShowEachFieldAsItsDeclarationReadsIt) {
     EXPECT_EQ(shown["rest"], "00 00 00 EE");
 }
 
-const Report kQuiet{
-    .narration = [](const std::string&) {},
-    .action = [](const std::string&) {},
-    .command = [](u32, u32) {},
-    .output = [](u32) {},
-    .notification = [](const Notification&) {},
-    .store = [](const std::vector<TreeNode>&, bool) {},
-    .request = [](const RecordedRequest&) {},
-    .requestContents = [](const RecordedRequest&) {},
-};
-
 class AlterStep : public PluginTest {
   protected:
     void SetUp() override { Initialize(R"({"controllers": [{"drives": [{"count": 3}]}]})"); }
 
     void Play(const std::string& step) {
         const nlohmann::json& document = documents.emplace_back(nlohmann::json::parse(step));
-        ReadStep(JsonValue(document, "step"), rehearsal)(stage, kQuiet);
+        ReadStep(JsonValue(document, "step"), rehearsal)(stage, SILENT_REPORT);
     }
 
     // Slot and size in blocks of each disk that the last walk found.

@@ -64,17 +64,6 @@ const std::vector<SettingEntry> kReplayingSettings = {
     {"sasmok", "ReportStartUpEvents", "On"},
 };
 
-const Report kSilent{
-    .narration = [](const std::string&) {},
-    .action = [](const std::string&) {},
-    .command = [](u32, u32) {},
-    .output = [](u32) {},
-    .notification = [](const Notification&) {},
-    .store = [](const std::vector<TreeNode>&, bool) {},
-    .request = [](const RecordedRequest&) {},
-    .requestContents = [](const RecordedRequest&) {},
-};
-
 // Alterations run on whichever thread asked, so they share the engine under a lock. In some runs
 // the first controller replies are left whole, so that the run gets far before anything goes
 // wrong. The management controller is asked far less often, and is spoiled from the start.
@@ -158,7 +147,7 @@ class GarbledReplies : public PluginTest,
         Stage stage{rig, {}};
         for (const Step& step : scenario.steps) {
             try {
-                step(stage, kSilent);
+                step(stage, SILENT_REPORT);
             } catch (const std::exception&) {
                 // A refused command or a missing object; the run goes on.
             }
