@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "standin/controllers/simulator.h"
+#include "standin/hardware/entries.h"
 #include "standin/hardware/queries.h"
 
 namespace standin {
@@ -22,6 +23,14 @@ std::vector<HardwareAlteration> Record(const HardwareCall& call) {
     const std::vector<HardwareAlteration>& everywhere = alterations[EVERY_ENTRY];
     apply.insert(apply.end(), everywhere.begin(), everywhere.end());
     return apply;
+}
+
+// The log shows the reply as the caller gets it.
+HardwareReply Altered(const HardwareCall& call, HardwareReply reply) {
+    for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
+    FitReply(call, reply);
+    LogCall(LoggedHardwareCall(call, reply));
+    return reply;
 }
 
 }  // namespace
@@ -55,17 +64,13 @@ void FailHardwareEntry(const std::string& entry, s32 status) {
 HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call) {
     HardwareReply reply;
     WithMachine([&](const Machine& machine) { reply = query(machine, call); });
-    for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
-    LogCall(LoggedHardwareCall(call, reply));
-    return reply;
+    return Altered(call, std::move(reply));
 }
 
 HardwareReply ChangeHardware(HardwareChange* change, const HardwareCall& call) {
     HardwareReply reply;
     WithMachine([&](Machine& machine) { reply = change(machine, call); });
-    for (const HardwareAlteration& alter : Record(call)) alter(call, reply);
-    LogCall(LoggedHardwareCall(call, reply));
-    return reply;
+    return Altered(call, std::move(reply));
 }
 
 }  // namespace standin

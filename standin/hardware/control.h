@@ -52,7 +52,8 @@ std::vector<HardwareCall> HardwareCalls();
 std::vector<HardwareCall> TakeHardwareCalls();
 
 // Both hold for every later call of the entry; an alteration of EVERY_ENTRY, for every call, after
-// those of the entry itself. The function runs outside any lock.
+// those of the entry itself. The function runs outside any lock. A reply that the caller reads
+// without its length is then fitted to what it reads.
 inline constexpr char EVERY_ENTRY[] = "";
 using HardwareAlteration = std::function<void(const HardwareCall&, HardwareReply&)>;
 void AlterHardwareReply(const std::string& entry, HardwareAlteration alter);

@@ -14,7 +14,8 @@ constexpr u16 kServerClass = 1;
 
 bool ZQHBASHostInfoEx(u8* machineId, u16* systemIdExt, u16* productClass) {
     const HardwareReply reply = AskHardware(SystemIdQuery, {__func__});
-    if (!reply.bytes || reply.bytes->size() != sizeof(u16)) return false;
+    // A reply is always a u16 long.
+    if (!reply.bytes) return false;
     *machineId = kSeeExtendedId;
     *systemIdExt = Received<u16>(*reply.bytes);
     *productClass = kServerClass;

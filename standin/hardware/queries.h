@@ -33,8 +33,8 @@ std::string Hex(const std::vector<u8>& bytes);
 // For the call log of standin/host/calls.h.
 LoggedCall LoggedHardwareCall(const HardwareCall& call, const HardwareReply& reply);
 
-// Records the call, runs the query or change and applies the alterations, then logs it with
-// its reply.
+// Records the call, runs the query or change, applies the alterations and fits the reply to
+// what its caller reads (FitReply of entries.h), then logs it with its reply.
 HardwareReply AskHardware(HardwareQuery* query, const HardwareCall& call);
 HardwareReply ChangeHardware(HardwareChange* change, const HardwareCall& call);
 

@@ -25,35 +25,6 @@ struct FieldChange {
     FieldValue value;
 };
 
-struct ByteChange {
-    u32 offset;
-    std::vector<u8> bytes;
-};
-
-// "FF 00 1A" or "ff001a".
-std::optional<std::vector<u8>> ParseHex(std::string_view text) {
-    std::string digits;
-    for (const char c : text) {
-        if (c != ' ') digits += c;
-    }
-    if (digits.size() % 2 != 0) return std::nullopt;
-    std::vector<u8> bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        u8 byte = 0;
-        const char* end = digits.data() + i + 2;
-        const auto result = std::from_chars(digits.data() + i, end, byte, 16);
-        if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
-        bytes.push_back(byte);
-    }
-    return bytes;
-}
-
-std::vector<u8> ReadHex(const JsonValue& value) {
-    std::optional<std::vector<u8>> bytes = ParseHex(value.Text());
-    if (!bytes) value.Fail("expected bytes in hexadecimal, such as \"FF 00\"");
-    return std::move(*bytes);
-}
-
 u64 MostOf(u32 width) {
     return width >= sizeof(u64) ? std::numeric_limits<u64>::max()
                                 : (u64{1} << (kBitsPerByte * width)) - 1;
@@ -98,6 +69,94 @@ std::vector<FieldChange> ReadFieldChanges(const JsonValue& set, RequestKind kind
     return changes;
 }
 
+struct Alteration {
+    RequestKind kind;
+    std::vector<FieldChange> fields;
+    std::vector<ByteChange> bytes;
+    std::optional<u32> status;
+    Duration delay{0};
+    Turns turns;
+
+    // Fields are placed by the reply as the firmware gave it, so that a changed count does not
+    // move the entries after it. What lies beyond the caller's buffer is left alone.
+    void Apply(Reply& reply) const {
+        std::vector<std::pair<FieldPlace, const FieldValue*>> places;
+        for (const FieldChange& change : fields) {
+            std::string unused;
+            const auto place = FindField(*ReplyRecord(kind), change.path, reply.data, unused);
+            if (place && place->offset + place->width <= reply.data.size()) {
+                places.emplace_back(*place, &change.value);
+            }
+        }
+        for (const auto& [place, value] : places) {
+            if (const u64* number = std::get_if<u64>(value)) {
+                PutNumber(reply.data, place, *number);
+            } else {
+                WriteBytes(reply.data, place.offset, std::get<std::vector<u8>>(*value));
+            }
+        }
+        for (const ByteChange& change : bytes) {
+            WriteBytes(reply.data, change.offset, change.bytes);
+        }
+        if (status) reply.status = *status;
+        Delay(delay);
+    }
+};
+
+}  // namespace
+
+Step ReadAlteration(const RequestMatch& match, std::optional<u32> status, JsonObject& options) {
+    Alteration alteration{*match.kind};
+    if (const auto set = options.Find("set")) {
+        alteration.fields = ReadFieldChanges(*set, *match.kind);
+    }
+    if (const auto bytes = options.Find("bytes")) alteration.bytes = ReadByteChanges(*bytes);
+    alteration.status = status;
+    alteration.delay = ReadDelay(options);
+    alteration.turns = ReadTurns(options);
+    if (alteration.fields.empty() && alteration.bytes.empty() && !status &&
+        alteration.delay.count() == 0) {
+        options.Fail("nothing to alter: give set, bytes, status or delay");
+    }
+    return [match, alteration](Stage&, const Report& report) {
+        report.action("Alter the reply to " + RequestName(alteration.kind));
+        auto seen = std::make_shared<std::atomic<u64>>(0);
+        AlterReply(match, [alteration, seen](Reply& reply) {
+            if (alteration.turns.Due(*seen)) alteration.Apply(reply);
+        });
+    };
+}
+
+// Shared by both forms
+
+namespace {
+
+// "FF 00 1A" or "ff001a".
+std::optional<std::vector<u8>> ParseHex(std::string_view text) {
+    std::string digits;
+    for (const char c : text) {
+        if (c != ' ') digits += c;
+    }
+    if (digits.size() % 2 != 0) return std::nullopt;
+    std::vector<u8> bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        u8 byte = 0;
+        const char* end = digits.data() + i + 2;
+        const auto result = std::from_chars(digits.data() + i, end, byte, 16);
+        if (result.ec != std::errc() || result.ptr != end) return std::nullopt;
+        bytes.push_back(byte);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<u8> ReadHex(const JsonValue& value) {
+    std::optional<std::vector<u8>> bytes = ParseHex(value.Text());
+    if (!bytes) value.Fail("expected bytes in hexadecimal, such as \"FF 00\"");
+    return std::move(*bytes);
+}
+
 // Keys are offsets into the reply, decimal or as "0x10".
 std::vector<ByteChange> ReadByteChanges(const JsonValue& bytes) {
     std::vector<ByteChange> changes;
@@ -115,74 +174,31 @@ std::vector<ByteChange> ReadByteChanges(const JsonValue& bytes) {
     return changes;
 }
 
-void Write(std::span<u8> data, std::size_t offset, std::span<const u8> bytes) {
+void WriteBytes(std::span<u8> data, std::size_t offset, std::span<const u8> bytes) {
     if (offset >= data.size()) return;
     const std::size_t fits = std::min(bytes.size(), data.size() - offset);
     std::copy_n(bytes.begin(), fits, data.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-struct Alteration {
-    RequestKind kind;
-    std::vector<FieldChange> fields;
-    std::vector<ByteChange> bytes;
-    std::optional<u32> status;
-    Duration delay{0};
-    u32 times = EVERY_TIME;
-    u32 skip = 0;
+Turns ReadTurns(JsonObject& options) {
+    Turns turns;
+    options.Read("times", turns.times);
+    options.Read("skip", turns.skip);
+    return turns;
+}
 
-    bool Due(std::atomic<u64>& seen) const {
-        const u64 n = seen++;
-        return n >= skip && (times == EVERY_TIME || n - skip < times);
-    }
+bool Turns::Due(std::atomic<u64>& seen) const {
+    const u64 n = seen++;
+    return n >= skip && (times == EVERY_TIME || n - skip < times);
+}
 
-    // Fields are placed by the reply as the firmware gave it, so that a changed count does not
-    // move the entries after it. What lies beyond the caller's buffer is left alone.
-    void Apply(Reply& reply) const {
-        std::vector<std::pair<FieldPlace, const FieldValue*>> places;
-        for (const FieldChange& change : fields) {
-            std::string unused;
-            const auto place = FindField(*ReplyRecord(kind), change.path, reply.data, unused);
-            if (place && place->offset + place->width <= reply.data.size()) {
-                places.emplace_back(*place, &change.value);
-            }
-        }
-        for (const auto& [place, value] : places) {
-            if (const u64* number = std::get_if<u64>(value)) {
-                PutNumber(reply.data, place, *number);
-            } else {
-                Write(reply.data, place.offset, std::get<std::vector<u8>>(*value));
-            }
-        }
-        for (const ByteChange& change : bytes) Write(reply.data, change.offset, change.bytes);
-        if (status) reply.status = *status;
-        // On the rig's clock: a sleep lets time jump to when the reply is due.
-        if (delay.count() > 0) Sleep(delay);
-    }
-};
+Duration ReadDelay(JsonObject& options) {
+    return std::chrono::seconds(options.Get("delay", u32{0}));
+}
 
-}  // namespace
-
-Step ReadAlteration(const RequestMatch& match, std::optional<u32> status, JsonObject& options) {
-    Alteration alteration{*match.kind};
-    if (const auto set = options.Find("set")) {
-        alteration.fields = ReadFieldChanges(*set, *match.kind);
-    }
-    if (const auto bytes = options.Find("bytes")) alteration.bytes = ReadByteChanges(*bytes);
-    alteration.status = status;
-    alteration.delay = std::chrono::seconds(options.Get("delay", u32{0}));
-    options.Read("times", alteration.times);
-    options.Read("skip", alteration.skip);
-    if (alteration.fields.empty() && alteration.bytes.empty() && !status &&
-        alteration.delay.count() == 0) {
-        options.Fail("nothing to alter: give set, bytes, status or delay");
-    }
-    return [match, alteration](Stage&, const Report& report) {
-        report.action("Alter the reply to " + RequestName(alteration.kind));
-        auto seen = std::make_shared<std::atomic<u64>>(0);
-        AlterReply(match, [alteration, seen](Reply& reply) {
-            if (alteration.Due(*seen)) alteration.Apply(reply);
-        });
-    };
+// On the rig's clock: a sleep lets time jump to when the reply is due.
+void Delay(Duration delay) {
+    if (delay.count() > 0) Sleep(delay);
 }
 
 }  // namespace standin

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "standin/controllers/description.h"
+#include "standin/hardware/entries.h"
 #include "standin/runner/alteration.h"
 #include "standin/runner/values.h"
 
@@ -168,7 +169,13 @@ Step ReadRefuse(const StepText& step) {
     };
 }
 
+// A management-controller entry's name chooses the form of its own.
 Step ReadAlter(const StepText& step) {
+    const std::string name = step.subject.Text();
+    if (FindEntryShape(name)) return ReadHardwareAlteration(step.subject, step.options);
+    if (!RequestNamed(name)) {
+        step.subject.Fail("unknown request or management-controller entry \"" + name + '"');
+    }
     std::optional<u32> status;
     if (const auto given = step.options.Find("status")) status = ReadLibraryStatus(*given);
     return ReadAlteration(ReadRequestMatch(step), status, step.options);

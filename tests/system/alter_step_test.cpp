@@ -11,6 +11,8 @@
 #include "platform/storelib/passthrough.h"
 #include "platform/storelib/physical_disk.h"
 #include "standin/controllers/firmware/requests.h"
+#include "standin/hardware/control.h"
+#include "standin/host/calls.h"
 #include "standin/runner/records.h"
 #include "standin/runner/steps.h"
 #include "tests/support/plugin_test.h"
@@ -145,14 +147,22 @@ TEST(RecordTable, TheContentsShowEachFieldAsItsDeclarationReadsIt) {
     EXPECT_EQ(shown["rest"], "00 00 00 EE");
 }
 
-class AlterStep : public PluginTest {
+// Plays steps as the runner reads them from a file.
+class StepTest : public PluginTest {
   protected:
-    void SetUp() override { Initialize(R"({"controllers": [{"drives": [{"count": 3}]}]})"); }
-
     void Play(const std::string& step) {
         const nlohmann::json& document = documents.emplace_back(nlohmann::json::parse(step));
         ReadStep(JsonValue(document, "step"), rehearsal)(stage, SILENT_REPORT);
     }
+
+    Machine rehearsal;
+    std::deque<nlohmann::json> documents;
+    Stage stage{rig, {}};
+};
+
+class AlterStep : public StepTest {
+  protected:
+    void SetUp() override { Initialize(R"({"controllers": [{"drives": [{"count": 3}]}]})"); }
 
     // Slot and size in blocks of each disk that the last walk found.
     std::map<u32, u64> DiskSizes() {
@@ -163,10 +173,6 @@ class AlterStep : public PluginTest {
         }
         return sizes;
     }
-
-    Machine rehearsal;
-    std::deque<nlohmann::json> documents;
-    Stage stage{rig, {}};
 };
 
 constexpr u64 kBlocks = 1'171'875'000;  // a disk's coerced size, as the firmware gives it
@@ -205,6 +211,143 @@ TEST_F(AlterStep, AnEntryPastAnyReplyIsAFaultOfTheFile) {
                      JsonError);
     }
     EXPECT_THAT(DiskSizes(), ElementsAre(Pair(0, kBlocks), Pair(1, kBlocks), Pair(2, kBlocks)));
+}
+
+
+// The management controller's entries, by the names of their calls.
+class HardwareAlterStep : public StepTest {
+  protected:
+    // The second profile's device group, "backup", is read as its length and then one piece.
+    void SetUp() override {
+        Initialize(R"({"controllers": [{}], "platform": {"keyServer": {"profiles": [
+            {"address": "192.0.2.10", "deviceGroup": "storage"},
+            {"address": "kms2.example.org", "deviceGroup": "backup"}]}}})");
+        rig.Forget();
+        TakeHardwareCalls();
+    }
+
+    // The first entry of the one answer.
+    Set FirstEntry() {
+        for (const Notification& sent : rig.Notifications()) {
+            if (!sent.IsCompletion()) continue;
+            const std::vector<Set> entries = sent.payload.Sets(SSPROP_KEY_SERVER_PROFILE_LIST_SDO);
+            if (!entries.empty()) return entries[0];
+        }
+        return {};
+    }
+
+    static size_t CallsOf(const std::string& entry) {
+        return std::ranges::count(HardwareCalls(), entry, &HardwareCall::entry);
+    }
+};
+
+constexpr char kGetConfiguration[] = "ZQHIPMeKMSGetConfiguration";
+// Reading both profiles asks 16 times: a number once, a text for its length twice and then for a
+// piece. A text that fails ends the reads of its profile; the second profile's device group is
+// its last item.
+constexpr size_t kProfileReads = 16;
+
+TEST_F(HardwareAlterStep, ALyingKeyServerProfileReachesThePluginAndEndsItsRead) {
+    constexpr char kGroupLength[] =
+        R"("when": {"profile": 2, "item": 4, "length": 0}, "reply": "FF FF")";
+    constexpr char kGroupPiece[] = R"("when": {"profile": 2, "item": 4, "length": 6, "offset": 0})";
+    const struct {
+        const char* about;
+        std::vector<std::string> alterations;
+        u32 status;  // of the first entry
+        size_t reads;
+    } cases[] = {
+        {"a length of 0xFFFF and a piece that does not move on",
+         {kGroupLength,
+          R"("when": {"profile": 2, "item": 4, "length": 16}, "times": 1, "offset": 0)"},
+         2281,
+         kProfileReads},
+        // The plug-in asks for the second piece, past the value's end, which is refused.
+        {"a length of 0xFFFF alone", {kGroupLength}, 0xCC, kProfileReads + 1},
+        {"a piece that claims more than was asked",
+         {std::string(kGroupPiece) + R"(, "reply": "41414141414141414141", "offset": 10)"},
+         2281,
+         kProfileReads},
+        {"a NULL piece that claims success", {std::string(kGroupPiece) + R"(, "reply": null)"},
+         2281, kProfileReads},
+        {"a piece that fails", {std::string(kGroupPiece) + R"(, "status": "0xC3")"}, 0xC3,
+         kProfileReads},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.about);
+        SetUp();
+        for (const std::string& alteration : each.alterations) {
+            Play(R"({"alter": ")" + std::string(kGetConfiguration) + R"(", )" + alteration + "}");
+        }
+        Play(R"({"send": "GetKMSConfiguration", "expect": "SS_STATUS_SUCCESS"})");
+        EXPECT_EQ(FirstEntry()[SSPROP_KEY_SERVER_CONFIG_STATUS_U32], each.status);
+        EXPECT_EQ(CallsOf(kGetConfiguration), each.reads);
+    }
+}
+
+// The caller of the lockdown reads as many bytes as it asked for, six, whatever the reply says;
+// the fourth is the lockdown.
+TEST_F(HardwareAlterStep, AReplyWithoutALengthIsFittedToWhatTheCallerReads) {
+    Play(R"({"alter": "ZQHIPMOEMGetSystemLockDown", "reply": "00 00 00 01"})");
+    Play(R"({"alter": "ZQHBASHostInfoEx", "reply": "0A"})");
+    EXPECT_EQ(rig.Discover().status, 0u);
+    std::map<std::string, std::string> replies;
+    for (const LoggedCall& call : LoggedCalls()) {
+        for (const CallValue& value : call.answer) {
+            if (value.name == "reply") replies[call.entry] = std::get<std::string>(value.value);
+        }
+    }
+    EXPECT_EQ(replies["ZQHIPMOEMGetSystemLockDown"], "000000010000");
+    EXPECT_EQ(replies["ZQHBASHostInfoEx"], "0A00");
+    EXPECT_EQ(rig.Objects(SS_OBJ_CONTROLLER).at(0)[SSPROP_CONFIG_LOCKDOWN_U32], 1u);
+}
+
+// Each is refused before any step is played, with its place in the file.
+TEST_F(HardwareAlterStep, WhatNoEntryTakesOrGivesIsAFaultOfTheFile) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"alter": "ZQHIPMeKMSGetConfig", "status": 1})",
+         "step: alter: unknown request or management-controller entry \"ZQHIPMeKMSGetConfig\""},
+        {R"({"alter": "ZQHIPMGetCmdStatus", "when": {"profile": 1}, "status": 1})",
+         "step: when.profile: ZQHIPMGetCmdStatus takes no argument \"profile\"; it takes channel, "
+         "command, timeout"},
+        {R"({"alter": "ZQHIPMOEMGetSystemLockDown", "when": {"offset": 256}, "status": 1})",
+         "step: when.offset: expected a number from 0 to 255"},
+        {R"({"alter": "ZQHBASHostInfoEx", "when": {"channel": 0}, "status": 1})",
+         "step: when.channel: ZQHBASHostInfoEx takes no argument \"channel\"; it takes none"},
+        {R"({"alter": "ZQHIPMeKMSSetConfiguration", "reply": "00"})",
+         "step: reply: ZQHIPMeKMSSetConfiguration gives back no reply"},
+        {R"({"alter": "ZQHIPMSetQOBExtendedConfigParameter", "bytes": {"0": "00"}})",
+         "step: bytes: ZQHIPMSetQOBExtendedConfigParameter gives back no bytes"},
+        {R"({"alter": "ZQHIPMOEMSepGetHostBpTopology", "offset": 1})",
+         "step: offset: ZQHIPMOEMSepGetHostBpTopology gives back no offset"},
+        {R"({"alter": "ZQHIPMeKMSGetConfiguration", "command": 1})",
+         "step: command: ZQHIPMeKMSGetConfiguration gives back no command"},
+        {R"({"alter": "ZQHIPMGetKMSConnStatus", "controller": 0, "status": 1})",
+         "step: controller: the management controller's replies take no \"controller\""},
+        {R"({"alter": "ZQHIPMeKMSGetConfiguration", "target": 1, "status": 1})",
+         "step: target: the management controller's replies take no \"target\""},
+        {R"({"alter": "ZQHIPMeKMSGetConfiguration", "set": {"length": 1}})",
+         "step: set: the management controller's replies take no \"set\""},
+        {R"({"alter": "ZQHIPMeKMSGetConfiguration", "when": {"profile": 1}, "times": 1})",
+         "step: nothing to alter: give reply, bytes, status, offset, command or delay"},
+        {R"({"alter": "ZQHIPMeKMSGetLockingKey", "reply": null, "bytes": {"0": "00"}})",
+         "step: bytes: a NULL reply has no bytes to change"},
+        {R"({"alter": "ZQHIPMOEMGetPCIeSSDFRU", "reply": ")" + std::string(512, '0') + R"("})",
+         "step: reply: longer than the 255 bytes that ZQHIPMOEMGetPCIeSSDFRU can give back"},
+        {R"({"alter": "ZQHIPMeKMSGetLockingKey", "status": 2147483648})",
+         "step: status: expected a number from -2147483648 to 2147483647"},
+        {R"({"alter": "ZQHIPMeKMSGetLockingKey", "command": 256})",
+         "step: command: expected a number from 0 to 255"},
+    };
+    for (const auto& [step, message] : cases) {
+        SCOPED_TRACE(step);
+        try {
+            Play(step);
+            ADD_FAILURE() << "accepted";
+        } catch (const JsonError& fault) {
+            EXPECT_EQ(std::string(fault.what()), message);
+        }
+    }
 }
 
 }  // namespace
