@@ -218,10 +218,10 @@ TEST_F(AlterStep, AnEntryPastAnyReplyIsAFaultOfTheFile) {
 class HardwareAlterStep : public StepTest {
   protected:
     // The second profile's device group, "backup", is read as its length and then one piece.
-    void SetUp() override {
-        Initialize(R"({"controllers": [{}], "platform": {"keyServer": {"profiles": [
-            {"address": "192.0.2.10", "deviceGroup": "storage"},
-            {"address": "kms2.example.org", "deviceGroup": "backup"}]}}})");
+    void Start(const std::string& machine = R"({"controllers": [{}], "platform": {"keyServer": {
+            "profiles": [{"address": "192.0.2.10", "deviceGroup": "storage"},
+                         {"address": "kms2.example.org", "deviceGroup": "backup"}]}}})") {
+        Initialize(machine);
         rig.Forget();
         TakeHardwareCalls();
     }
@@ -275,7 +275,7 @@ TEST_F(HardwareAlterStep, ALyingKeyServerProfileReachesThePluginAndEndsItsRead) 
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.about);
-        SetUp();
+        Start();
         for (const std::string& alteration : each.alterations) {
             Play(R"({"alter": ")" + std::string(kGetConfiguration) + R"(", )" + alteration + "}");
         }
@@ -288,6 +288,7 @@ TEST_F(HardwareAlterStep, ALyingKeyServerProfileReachesThePluginAndEndsItsRead) 
 // The caller of the lockdown reads as many bytes as it asked for, six, whatever the reply says;
 // the fourth is the lockdown.
 TEST_F(HardwareAlterStep, AReplyWithoutALengthIsFittedToWhatTheCallerReads) {
+    Start();
     Play(R"({"alter": "ZQHIPMOEMGetSystemLockDown", "reply": "00 00 00 01"})");
     Play(R"({"alter": "ZQHBASHostInfoEx", "reply": "0A"})");
     EXPECT_EQ(rig.Discover().status, 0u);
@@ -304,6 +305,7 @@ TEST_F(HardwareAlterStep, AReplyWithoutALengthIsFittedToWhatTheCallerReads) {
 
 // Each is refused before any step is played, with its place in the file.
 TEST_F(HardwareAlterStep, WhatNoEntryTakesOrGivesIsAFaultOfTheFile) {
+    Start();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"alter": "ZQHIPMeKMSGetConfig", "status": 1})",
          "step: alter: unknown request or management-controller entry \"ZQHIPMeKMSGetConfig\""},
@@ -348,6 +350,36 @@ TEST_F(HardwareAlterStep, WhatNoEntryTakesOrGivesIsAFaultOfTheFile) {
             EXPECT_EQ(std::string(fault.what()), message);
         }
     }
+}
+
+
+// Two locked disks of another controller, whose key the key server keeps.
+constexpr char kLockedDisks[] = R"({"platform": {"keyServer": {"keys": {"vault-7": "0011"}}},
+    "controllers": [{"enclosures": [{"drives": [{"count": 2, "foreign": true,
+        "security": {"fdeCapable": true, "secured": true, "foreign": true, "locked": true,
+                     "needsEKM": true, "keyId": "vault-7", "key": "0011"}}]}],
+        "foreign": [{"virtualDisks": [{"level": "RAID1", "slots": [0, 1]}]}]}]})";
+
+// The plug-in asks after the exchange that each key request started.
+TEST_F(HardwareAlterStep, AKeyRequestsExchangeIdIsTheOneThePluginAsksAfter) {
+    Start(kLockedDisks);
+    EXPECT_EQ(rig.Discover().status, 0u);
+    Play(R"({"alter": "ZQHIPMeKMSGetLockingKey", "when": {"command": 0}, "command": 9})");
+    Play(R"({"send": "SetChangeControllerSecurityProperties", "expect": "SS_STATUS_SUCCESS",
+             "in": {"param0": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_CONTROLLER"}},
+                    "param1": {"SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32": 1,
+                               "SSPROP_SECURITY_KEY_ID_STRING": "local-1",
+                               "SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING": "Local#Phrase1"}}})");
+    Play(R"({"send": "GetForeignLockedDrives", "expect": "SS_STATUS_SUCCESS",
+             "in": {"param0": [], "param1": 0,
+                    "param3": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_CONTROLLER"}},
+                    "param8": {"SSPROP_SUB_COMMAND_U64":
+                               "SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER"}}})");
+    std::vector<int> asked;
+    for (const HardwareCall& call : HardwareCalls()) {
+        if (call.entry == "ZQHIPMGetCmdStatus") asked.push_back(call.exchange);
+    }
+    EXPECT_THAT(asked, ElementsAre(9, 9));
 }
 
 }  // namespace
