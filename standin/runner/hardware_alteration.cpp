@@ -47,8 +47,7 @@ struct HardwareChange {
     }
 
     bool Empty() const {
-        return !replaced && bytes.empty() && !status && !offset && !command &&
-               delay.count() == 0;
+        return !replaced && bytes.empty() && !status && !offset && !command && delay.count() == 0;
     }
 };
 
@@ -56,8 +55,7 @@ struct HardwareChange {
 void RefuseLibraryKeys(JsonObject& options) {
     for (const char* key : {"controller", "target", "set"}) {
         if (const auto given = options.Find(key)) {
-            given->Fail("the management controller's replies take no \"" + std::string(key) +
-                        "\"");
+            given->Fail("the management controller's replies take no \"" + std::string(key) + "\"");
         }
     }
 }
@@ -74,8 +72,8 @@ std::vector<ArgumentMatch> ReadWhen(const JsonValue& when, const std::string& en
                                     const EntryShape& shape) {
     std::vector<ArgumentMatch> matches;
     for (const auto& [name, value] : when.Members()) {
-        const auto argument = std::ranges::find_if(
-            shape.arguments, [&](const EntryArgument& each) { return name == each.name; });
+        const auto argument =
+            std::ranges::find(shape.arguments, std::string_view(name), &EntryArgument::name);
         if (argument == shape.arguments.end()) {
             value.Fail(entry + " takes no argument \"" + name + "\"; it takes " +
                        ArgumentNames(shape));
@@ -100,8 +98,8 @@ void ReadReply(JsonObject& options, const EntryShape& shape, HardwareChange& cha
         if (!reply->IsNull()) change.reply = ReadHex(*reply);
         const size_t most = MostReplyBytes(shape.gives);
         if (change.reply && change.reply->size() > most) {
-            reply->Fail("longer than the " + std::to_string(most) + " bytes that " +
-                        change.entry + " can give back");
+            reply->Fail("longer than the " + std::to_string(most) + " bytes that " + change.entry +
+                        " can give back");
         }
     }
     if (const auto bytes = FindGiven(options, "bytes", gives, change.entry)) {

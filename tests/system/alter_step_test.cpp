@@ -213,7 +213,6 @@ TEST_F(AlterStep, AnEntryPastAnyReplyIsAFaultOfTheFile) {
     EXPECT_THAT(DiskSizes(), ElementsAre(Pair(0, kBlocks), Pair(1, kBlocks), Pair(2, kBlocks)));
 }
 
-
 // The management controller's entries, by the names of their calls.
 class HardwareAlterStep : public StepTest {
   protected:
@@ -268,9 +267,13 @@ TEST_F(HardwareAlterStep, ALyingKeyServerProfileReachesThePluginAndEndsItsRead) 
          {std::string(kGroupPiece) + R"(, "reply": "41414141414141414141", "offset": 10)"},
          2281,
          kProfileReads},
-        {"a NULL piece that claims success", {std::string(kGroupPiece) + R"(, "reply": null)"},
-         2281, kProfileReads},
-        {"a piece that fails", {std::string(kGroupPiece) + R"(, "status": "0xC3")"}, 0xC3,
+        {"a NULL piece that claims success",
+         {std::string(kGroupPiece) + R"(, "reply": null)"},
+         2281,
+         kProfileReads},
+        {"a piece that fails",
+         {std::string(kGroupPiece) + R"(, "status": "0xC3")"},
+         0xC3,
          kProfileReads},
     };
     for (const auto& each : cases) {
@@ -351,7 +354,6 @@ TEST_F(HardwareAlterStep, WhatNoEntryTakesOrGivesIsAFaultOfTheFile) {
         }
     }
 }
-
 
 // Two locked disks of another controller, whose key the key server keeps.
 constexpr char kLockedDisks[] = R"({"platform": {"keyServer": {"keys": {"vault-7": "0011"}}},
