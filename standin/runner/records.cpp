@@ -707,8 +707,8 @@ Json DecodeField(const RecordDescription& record, const FieldDescription& field,
                  std::span<const u8> data) {
     const std::span<const u8> bytes = data.subspan(field.offset, field.size);
     if (!IsList(field)) return DecodeElement(field, bytes);
-    const u64 shown = field.count.empty() ? field.size / field.element
-                                          : HeadNumber(record, field.count, data);
+    const u64 shown =
+        field.count.empty() ? field.size / field.element : HeadNumber(record, field.count, data);
     Json elements = Json::array();
     for (u32 at = 0; at < field.size && elements.size() < shown; at += field.element) {
         elements.push_back(DecodeElement(field, bytes.subspan(at, field.element)));

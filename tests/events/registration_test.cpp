@@ -336,26 +336,27 @@ TEST_F(Registration, TwoLibrariesThatGiveTheSameIdEachDeliverTheirOwnEvents) {
                                "storelibit": {"registrationIds": [7]}},
                  "controllers": [{}, {"library": "storelibit"}]})");
     ASSERT_EQ(StartMonitoring(), 0u);
-    const auto warn = [this](std::size_t controller, const char* text) {
-        rig.controller(controller).Emit(MakeEvent(MR_EVT_DIAG_SELF_CHECK_TEST_PASS,
-                                                  MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, text));
+    const auto note = [this](std::size_t controller, const char* text) {
+        const MR_EVT_DETAIL event = MakeEvent(MR_EVT_DIAG_SELF_CHECK_TEST_PASS, MR_EVT_LOCALE_CTRL,
+                                              MR_EVT_CLASS_INFO, text);
+        rig.controller(controller).Emit(event);
     };
-    warn(0, "first of storelib");
-    warn(1, "first of storelibit");
+    note(0, "first of storelib");
+    note(1, "first of storelibit");
     EXPECT_THAT(Descriptions(0x90B), ElementsAre("first of storelib", "first of storelibit"));
 
     // Without the IT controller's log, another start renews storelib's registration alone.
     rig.Forget();
     HoldEvents();
-    warn(1, "held of storelibit");
+    note(1, "held of storelibit");
     rig.controller(1).Refuse(SL_GET_EVENT_SEQUENCE_INFO, 0x8001);
     ASSERT_EQ(StartMonitoring(), 0u);
     ReleaseEvents();
     rig.WaitUntilIdle();
-    warn(0, "second of storelib");
-    warn(1, "second of storelibit");
-    EXPECT_THAT(Descriptions(0x90B), ElementsAre("held of storelibit", "second of storelib",
-                                                 "second of storelibit"));
+    note(0, "second of storelib");
+    note(1, "second of storelibit");
+    EXPECT_THAT(Descriptions(0x90B),
+                ElementsAre("held of storelibit", "second of storelib", "second of storelibit"));
 
     ASSERT_EQ(rig.Stop(), 0u);
     std::vector<std::tuple<Library, u32, u32>> unregistered;

@@ -171,7 +171,8 @@ TEST_F(RecordTableOnTheRig, ARegistrationShowsTheRecordThatItsParameterPointsTo)
     ASSERT_THAT(registrations, testing::SizeIs(1));
     nlohmann::ordered_json contents = RequestContents(registrations[0]);
     EXPECT_EQ(contents["SL_LIB_CMD_PARAM_T"]["cmdParam"], "(pointer)");
-    EXPECT_EQ(contents["SL_REG_AEN_INPUT_T"], nlohmann::ordered_json::parse(R"j({"count": 2, "regAenInfo": [
+    EXPECT_EQ(contents["SL_REG_AEN_INPUT_T"],
+              nlohmann::ordered_json::parse(R"j({"count": 2, "regAenInfo": [
         {"ctrlId": 0, "eventMask": {"locale": 65535, "eventClass": -2}, "evtSeqNum": 41},
         {"ctrlId": 1, "eventMask": {"locale": 65535, "eventClass": -2}, "evtSeqNum": 8}],
         "pFunc": "(function)"})j"));

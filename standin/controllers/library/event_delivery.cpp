@@ -77,10 +77,11 @@ void EventDelivery::Queue(const Registration& registration, SL_REG_AEN_INFO_T& c
     for (; event != log.events.end(); ++event) {
         cursor.evtSeqNum = event->seqNum + 1;
         if (!PassesFilter(*event, cursor.eventMask)) continue;
-        queue_.push_back(
-            {registration.key,
-             registration.callback,
-             {.ctrlId = cursor.ctrlId, .registrationId = registration.key.id, .evtDetail = *event}});
+        queue_.push_back({registration.key,
+                          registration.callback,
+                          {.ctrlId = cursor.ctrlId,
+                           .registrationId = registration.key.id,
+                           .evtDetail = *event}});
     }
 }
 
