@@ -45,6 +45,9 @@ struct RecordedRequest {
     SL_DCMD_INPUT_T frame{};  // of a firmware command, as sent; `pData` is null
     u32 dataSize = 0;         // of a firmware command, its transfer length
     std::vector<u8> sent;     // the data as sent, of a request that sends any
+    // The record that the parameter points to, of SL_REGISTER_AEN, as it was when sent: the
+    // caller's memory is gone once the request returns.
+    std::vector<u8> pointed;
     u32 status = 0;
     CallStamp stamp;  // when it was answered
 };

@@ -34,6 +34,10 @@ FieldValue ReadFieldValue(const FieldPlace& place, const JsonValue& value) {
     switch (place.shown) {
         case Shown::Number:
         case Shown::BigEndian: return value.Unsigned(MostOf(place.width));
+        case Shown::Signed: {
+            const auto most = static_cast<s64>(MostOf(place.width) >> 1);
+            return static_cast<u64>(value.Signed(-most - 1, most));
+        }
         case Shown::Hex: {
             std::vector<u8> bytes = ReadHex(value);
             if (bytes.size() > place.width) {

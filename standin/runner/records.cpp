@@ -21,18 +21,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr u32 kBitsPerByte = 8;
+
 using RecordOf = const RecordDescription* (*)(std::span<const u8> bytes);
 
 constexpr FieldDescription Field(std::string_view name, std::size_t offset, std::size_t size,
                                  std::size_t element, const RecordDescription* record = nullptr,
-                                 Shown shown = Shown::Number, RecordOf recordOf = nullptr) {
+                                 Shown shown = Shown::Number, RecordOf recordOf = nullptr,
+                                 std::string_view count = {}) {
     return {name,
             static_cast<u32>(offset),
             static_cast<u32>(size),
             static_cast<u32>(element),
             record,
             shown,
-            recordOf};
+            recordOf,
+            count};
 }
 
 // A field's name, offset and size, from its declaration.
@@ -40,12 +44,16 @@ constexpr FieldDescription Field(std::string_view name, std::size_t offset, std:
 #define PLACE(R, m) #m, offsetof(R, m), sizeof MEMBER(R, m)
 #define NUMBER(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m))
 #define NUMBERS(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m)[0])
+#define SIGNED(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m), nullptr, Shown::Signed)
 #define WIRE(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m), nullptr, Shown::BigEndian)
 #define TEXT(R, m) Field(PLACE(R, m), 1, nullptr, Shown::Text)
 #define HEX(R, m) Field(PLACE(R, m), 1, nullptr, Shown::Hex)
 #define SECRET(R, m) Field(PLACE(R, m), 1, nullptr, Shown::Hidden)
-// One record, or an array of them.
+#define POINTER(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m), nullptr, Shown::Pointer)
+#define FUNCTION(R, m) Field(PLACE(R, m), sizeof MEMBER(R, m), nullptr, Shown::Function)
+// One record, or an array of them; of a counted array, the elements that `count` says are used.
 #define NESTED(R, m, D) Field(PLACE(R, m), (D).size, &(D))
+#define COUNTED(R, m, D, count) Field(PLACE(R, m), (D).size, &(D), Shown::Number, nullptr, #count)
 // A record at the start of a wider member.
 #define HEAD(R, m, D) Field(#m, offsetof(R, m), (D).size, (D).size, &(D))
 // Bit fields have no offset of their own: they are shown as the bytes between two members.
@@ -71,26 +79,30 @@ constexpr FieldDescription kRequestLdRefFields[] = {NUMBER(SL_LD_REF_T, seqNum),
 constexpr auto kRequestLdRef = RECORD(SL_LD_REF_T, kRequestLdRefFields);
 
 // The request record names its object by the kind of its command.
-#define REQUEST_FIELDS(reference)                                                             \
+#define REQUEST_FIELDS(reference, parameter)                                                  \
     NUMBER(SL_LIB_CMD_PARAM_T, cmdType), NUMBER(SL_LIB_CMD_PARAM_T, cmd),                     \
         NUMBER(SL_LIB_CMD_PARAM_T, AppsSupportEXTConfig), NUMBER(SL_LIB_CMD_PARAM_T, ctrlId), \
-        reference, HEX(SL_LIB_CMD_PARAM_T, cmdParam), NUMBER(SL_LIB_CMD_PARAM_T, dataSize)
+        reference, parameter(SL_LIB_CMD_PARAM_T, cmdParam), NUMBER(SL_LIB_CMD_PARAM_T, dataSize)
 
 constexpr FieldDescription kDiskRequestFields[] = {
-    REQUEST_FIELDS(NESTED(SL_LIB_CMD_PARAM_T, pdRef, kPdRef))};
+    REQUEST_FIELDS(NESTED(SL_LIB_CMD_PARAM_T, pdRef, kPdRef), HEX)};
 constexpr FieldDescription kDriveRequestFields[] = {
-    REQUEST_FIELDS(NESTED(SL_LIB_CMD_PARAM_T, ldRef, kRequestLdRef))};
+    REQUEST_FIELDS(NESTED(SL_LIB_CMD_PARAM_T, ldRef, kRequestLdRef), HEX)};
 constexpr FieldDescription kEnclosureRequestFields[] = {
-    REQUEST_FIELDS(NUMBER(SL_LIB_CMD_PARAM_T, enclRef.deviceId))};
+    REQUEST_FIELDS(NUMBER(SL_LIB_CMD_PARAM_T, enclRef.deviceId), HEX)};
 constexpr FieldDescription kEventRequestFields[] = {
-    REQUEST_FIELDS(NUMBER(SL_LIB_CMD_PARAM_T, evtRef.seqNum))};
+    REQUEST_FIELDS(NUMBER(SL_LIB_CMD_PARAM_T, evtRef.seqNum), HEX)};
 constexpr FieldDescription kOtherRequestFields[] = {
-    REQUEST_FIELDS(HEX(SL_LIB_CMD_PARAM_T, reference))};
+    REQUEST_FIELDS(HEX(SL_LIB_CMD_PARAM_T, reference), HEX)};
+constexpr FieldDescription kPointingRequestFields[] = {
+    REQUEST_FIELDS(HEX(SL_LIB_CMD_PARAM_T, reference), POINTER)};
 constexpr auto kDiskRequest = RECORD(SL_LIB_CMD_PARAM_T, kDiskRequestFields);
 constexpr auto kDriveRequest = RECORD(SL_LIB_CMD_PARAM_T, kDriveRequestFields);
 constexpr auto kEnclosureRequest = RECORD(SL_LIB_CMD_PARAM_T, kEnclosureRequestFields);
 constexpr auto kEventRequest = RECORD(SL_LIB_CMD_PARAM_T, kEventRequestFields);
 constexpr auto kOtherRequest = RECORD(SL_LIB_CMD_PARAM_T, kOtherRequestFields);
+// Of a request whose parameter is the address of a record.
+constexpr auto kPointingRequest = RECORD(SL_LIB_CMD_PARAM_T, kPointingRequestFields);
 
 constexpr FieldDescription kFrameFields[] = {
     NUMBER(SL_DCMD_INPUT_T, dataTransferLength),
@@ -368,6 +380,21 @@ constexpr FieldDescription kEventLogFields[] = {
 };
 constexpr auto kEventLog = RECORD(MR_EVT_LOG_INFO, kEventLogFields);
 
+constexpr FieldDescription kEventMaskFields[] = {NUMBER(MR_EVT_CLASS_LOCALE, locale),
+                                                 SIGNED(MR_EVT_CLASS_LOCALE, eventClass)};
+constexpr auto kEventMask = RECORD(MR_EVT_CLASS_LOCALE, kEventMaskFields);
+
+constexpr FieldDescription kRegisteredControllerFields[] = {
+    NUMBER(SL_REG_AEN_INFO_T, ctrlId), NESTED(SL_REG_AEN_INFO_T, eventMask, kEventMask),
+    NUMBER(SL_REG_AEN_INFO_T, evtSeqNum)};
+constexpr auto kRegisteredController = RECORD(SL_REG_AEN_INFO_T, kRegisteredControllerFields);
+
+constexpr FieldDescription kRegistrationFields[] = {
+    NUMBER(SL_REG_AEN_INPUT_T, count),
+    COUNTED(SL_REG_AEN_INPUT_T, regAenInfo, kRegisteredController, count),
+    FUNCTION(SL_REG_AEN_INPUT_T, pFunc)};
+constexpr auto kRegistration = RECORD(SL_REG_AEN_INPUT_T, kRegistrationFields);
+
 constexpr FieldDescription kEnclosureListFields[] = {NUMBER(MR_ENCL_LIST_EXT, totalSize),
                                                      NUMBER(MR_ENCL_LIST_EXT, count)};
 constexpr auto kEnclosureList = RECORD(MR_ENCL_LIST_EXT, kEnclosureListFields);
@@ -442,6 +469,14 @@ constexpr FieldDescription kNvmeFields[] = {
 };
 constexpr auto kNvme = RECORD(SL_NVME_ENCAPSULATION_T, kNvmeFields);
 
+// The records that a request's parameter points to, which the simulator copies as it is sent.
+struct Pointed {
+    RequestKind kind;
+    const RecordDescription* record;
+};
+
+constexpr Pointed kPointed[] = {{SL_REGISTER_AEN, &kRegistration}};
+
 // What each kind of request carries. A pass-through's head goes both ways.
 struct Carried {
     RequestKind kind;
@@ -504,6 +539,7 @@ constexpr const RecordDescription* kAllRecords[] = {
     &kEnclosureRequest,
     &kEventRequest,
     &kOtherRequest,
+    &kPointingRequest,
     &kFrame,
     &kLibraryParameters,
     &kControllerList,
@@ -540,6 +576,9 @@ constexpr const RecordDescription* kAllRecords[] = {
     &kEvent,
     &kEventList,
     &kEventLog,
+    &kEventMask,
+    &kRegisteredController,
+    &kRegistration,
     &kEnclosureList,
     &kPageCdb,
     &kSenseCdb,
@@ -566,6 +605,7 @@ constexpr bool WellFormed(const RecordDescription& record) {
         if (field.offset < end || field.offset + field.size > record.size) return false;
         if (field.element == 0 || field.size % field.element != 0) return false;
         if (field.record && field.record->size != field.element) return false;
+        if (!field.count.empty() && !FieldNamed(record, field.count)) return false;
         end = field.offset + field.size;
     }
     for (const TailDescription& tail : record.tails) {
@@ -590,8 +630,14 @@ const Carried* CarriedBy(RequestKind kind) {
     return found == std::end(kCarried) ? nullptr : found;
 }
 
-const RecordDescription& RequestRecordOf(u8 cmdType) {
-    switch (cmdType) {
+const RecordDescription* PointedRecord(RequestKind kind) {
+    const auto* found = std::ranges::find(kPointed, kind, &Pointed::kind);
+    return found == std::end(kPointed) ? nullptr : found->record;
+}
+
+const RecordDescription& RequestRecordOf(RequestKind kind) {
+    if (PointedRecord(kind)) return kPointingRequest;
+    switch (kind.command.cmdType) {
         case SL_PD_CMD_TYPE: return kDiskRequest;
         case SL_LD_CMD_TYPE: return kDriveRequest;
         case SL_ENCL_CMD_TYPE: return kEnclosureRequest;
@@ -624,16 +670,25 @@ std::string ShortHex(std::span<const u8> bytes) {
 
 Json Decode(const RecordDescription& record, std::span<const u8> data);
 
+s64 SignExtended(u64 number, std::size_t width) {
+    const u32 unused = static_cast<u32>(kBitsPerByte * (sizeof number - width));
+    return static_cast<s64>(number << unused) >> unused;
+}
+
 Json DecodeElement(const FieldDescription& field, std::span<const u8> bytes) {
     const RecordDescription* record = field.recordOf ? field.recordOf(bytes) : field.record;
     if (record) return Decode(*record, bytes);
     if (field.shown == Shown::Hidden) return "(hidden)";
+    if (field.shown == Shown::Pointer) return "(pointer)";
+    if (field.shown == Shown::Function) return "(function)";
     if (field.shown == Shown::Text) {
         const auto end = std::ranges::find(bytes, 0);
         return std::string(bytes.begin(), end);
     }
     if (field.shown == Shown::Hex || !IsNumberWidth(field.element)) return Hex(bytes);
-    return GetNumber(bytes, {0, static_cast<u32>(bytes.size()), field.shown});
+    const u64 number = GetNumber(bytes, {0, static_cast<u32>(bytes.size()), field.shown});
+    if (field.shown == Shown::Signed) return SignExtended(number, bytes.size());
+    return number;
 }
 
 // Text, hex and secrets are one value however many bytes they have.
@@ -641,19 +696,24 @@ bool IsList(const FieldDescription& field) {
     return field.size != field.element && (field.record || field.shown == Shown::Number);
 }
 
-Json DecodeField(const FieldDescription& field, std::span<const u8> bytes) {
-    if (!IsList(field)) return DecodeElement(field, bytes);
-    Json elements = Json::array();
-    for (u32 at = 0; at < field.size; at += field.element) {
-        elements.push_back(DecodeElement(field, bytes.subspan(at, field.element)));
-    }
-    return elements;
-}
-
 u64 HeadNumber(const RecordDescription& record, std::string_view name, std::span<const u8> data) {
     const FieldDescription* field = FieldNamed(record, name);
     if (!field || field->offset + field->size > data.size()) return 0;
     return GetNumber(data, {field->offset, field->size, field->shown});
+}
+
+// A counted array shows as many elements as its count says, as far as it holds.
+Json DecodeField(const RecordDescription& record, const FieldDescription& field,
+                 std::span<const u8> data) {
+    const std::span<const u8> bytes = data.subspan(field.offset, field.size);
+    if (!IsList(field)) return DecodeElement(field, bytes);
+    const u64 shown =
+        field.count.empty() ? field.size / field.element : HeadNumber(record, field.count, data);
+    Json elements = Json::array();
+    for (u32 at = 0; at < field.size && elements.size() < shown; at += field.element) {
+        elements.push_back(DecodeElement(field, bytes.subspan(at, field.element)));
+    }
+    return elements;
 }
 
 // Where each tail begins and how far apart its entries are, as the head in `data` says.
@@ -680,7 +740,7 @@ Json Decode(const RecordDescription& record, std::span<const u8> data) {
     Json shown = Json::object();
     for (const FieldDescription& field : record.fields) {
         if (field.offset + field.size > data.size()) break;
-        shown[std::string(field.name)] = DecodeField(field, data.subspan(field.offset, field.size));
+        shown[std::string(field.name)] = DecodeField(record, field, data);
     }
     std::size_t end = std::min<std::size_t>(record.size, data.size());
     const std::vector<TailPlace> places = TailPlaces(record, data);
@@ -731,10 +791,14 @@ std::span<const RecordDescription* const> AllRecords() { return kAllRecords; }
 
 Json RequestContents(const RecordedRequest& request) {
     Json contents = Json::object();
-    const RecordDescription& head = RequestRecordOf(request.record.cmdType);
+    const RecordDescription& head = RequestRecordOf(request.kind);
     contents[std::string(head.name)] = Decode(head, BytesOf(request.record));
     if (request.kind.command == SL_DCMD_PASSTHRU) {
         contents[std::string(kFrame.name)] = Decode(kFrame, BytesOf(request.frame));
+    }
+    const RecordDescription* pointed = PointedRecord(request.kind);
+    if (pointed && !request.pointed.empty()) {
+        contents[std::string(pointed->name)] = Decode(*pointed, request.pointed);
     }
     if (request.sent.empty()) return contents;
     if (const RecordDescription* sent = SentRecord(request.kind)) {

@@ -16,8 +16,9 @@ namespace standin {
 
 struct RecordDescription;
 
-// A number is little-endian, as in every record, unless it is a field of a SCSI command.
-enum class Shown : u8 { Number, BigEndian, Text, Hex, Hidden };
+// A number is little-endian, as in every record, unless it is a field of a SCSI command. An
+// address differs from run to run, so it is shown only as what it is.
+enum class Shown : u8 { Number, Signed, BigEndian, Text, Hex, Hidden, Pointer, Function };
 
 struct FieldDescription {
     std::string_view name;
@@ -28,6 +29,7 @@ struct FieldDescription {
     Shown shown = Shown::Number;
     // For bytes whose record depends on their content, such as a CDB's on its opcode.
     const RecordDescription* (*recordOf)(std::span<const u8> bytes) = nullptr;
+    std::string_view count = {};  // the field of the record that says how many elements are used
 };
 
 // Entries after the head, as many as the head's count field says, each as long as its size field
@@ -54,8 +56,8 @@ const RecordDescription* ReplyRecord(RequestKind kind);
 // Every record of the table, for checking it.
 std::span<const RecordDescription* const> AllRecords();
 
-// The request as sent, field by field: its record, a firmware command's frame, and its data.
-// Secrets read "(hidden)".
+// The request as sent, field by field: its record, a firmware command's frame, the record that
+// its parameter points to, and its data. Secrets read "(hidden)".
 nlohmann::ordered_json RequestContents(const RecordedRequest& request);
 
 // A field named by a path such as "pathInfo.sasAddr[1]" or "entries[3].deviceId". With `data`,

@@ -329,6 +329,46 @@ TEST_F(Registration, AFailureOfAnyLibraryOrOfEveryControllerIsAlerted) {
     EXPECT_TRUE(rig.Logged("skipping IT controller"));
 }
 
+// Separate libraries hand out their own ids. When one library's registration is renewed, the
+// other's goes on delivering, what it holds back included.
+TEST_F(Registration, TwoLibrariesThatGiveTheSameIdEachDeliverTheirOwnEvents) {
+    BootWith(R"({"libraries": {"storelib": {"registrationIds": [7, 9]},
+                               "storelibit": {"registrationIds": [7]}},
+                 "controllers": [{}, {"library": "storelibit"}]})");
+    ASSERT_EQ(StartMonitoring(), 0u);
+    const auto note = [this](std::size_t controller, const char* text) {
+        const MR_EVT_DETAIL event = MakeEvent(MR_EVT_DIAG_SELF_CHECK_TEST_PASS, MR_EVT_LOCALE_CTRL,
+                                              MR_EVT_CLASS_INFO, text);
+        rig.controller(controller).Emit(event);
+    };
+    note(0, "first of storelib");
+    note(1, "first of storelibit");
+    EXPECT_THAT(Descriptions(0x90B), ElementsAre("first of storelib", "first of storelibit"));
+
+    // Without the IT controller's log, another start renews storelib's registration alone.
+    rig.Forget();
+    HoldEvents();
+    note(1, "held of storelibit");
+    rig.controller(1).Refuse(SL_GET_EVENT_SEQUENCE_INFO, 0x8001);
+    ASSERT_EQ(StartMonitoring(), 0u);
+    ReleaseEvents();
+    rig.WaitUntilIdle();
+    note(0, "second of storelib");
+    note(1, "second of storelibit");
+    EXPECT_THAT(Descriptions(0x90B),
+                ElementsAre("held of storelibit", "second of storelib", "second of storelibit"));
+
+    ASSERT_EQ(rig.Stop(), 0u);
+    std::vector<std::tuple<Library, u32, u32>> unregistered;
+    for (const RecordedRequest& request : rig.Requests(SL_UNREGISTER_AEN)) {
+        unregistered.emplace_back(request.library, request.record.cmdParam.words[0],
+                                  request.status);
+    }
+    EXPECT_THAT(unregistered, ElementsAre(std::tuple{Library::Storelib, 7u, 0u},
+                                          std::tuple{Library::Storelib, 9u, 0u},
+                                          std::tuple{Library::StorelibIt, 7u, 0u}));
+}
+
 TEST_F(Registration, OneControllerWithoutItsLogIsLeftOutAndAnOptionalOneRegistersFromScratch) {
     BootWith(R"({"controllers": [{}, {}, {"library": "storelibir", "model": "0x1F06"}]})");
     rig.controller(0).Refuse(SL_GET_EVENT_SEQUENCE_INFO, 0x8001);

@@ -209,6 +209,8 @@ u32 AskAboutDrive(u16 deviceId) {
     return Send(request, MR_PD_INFO{});
 }
 
+constexpr u32 kItController = 0x05000000;
+
 class SimulatorTest : public testing::Test {
   protected:
     SimulatorTest() {
@@ -302,20 +304,23 @@ class SimulatedEvents : public SimulatorTest {
         duringDelivery = [] {};
     }
 
-    static u32 Register(u32 firstSeqNum) {
+    // With the controller's own library.
+    static u32 Register(u32 firstSeqNum, u32 ctrlId = 0) {
         SL_REG_AEN_INPUT_T input{.count = 1, .pFunc = Callback};
-        input.regAenInfo[0] = {0, {MR_EVT_LOCALE_ALL, 0, MR_EVT_CLASS_INFO}, firstSeqNum};
+        input.regAenInfo[0] = {ctrlId, {MR_EVT_LOCALE_ALL, 0, MR_EVT_CLASS_INFO}, firstSeqNum};
+        SL_REG_AEN_OUTPUT_T output{};
         SL_LIB_CMD_PARAM_T request = Request(SL_REGISTER_AEN);
         request.cmdParam.pointer = &input;
-        SL_REG_AEN_OUTPUT_T output{};
-        EXPECT_EQ(Send(request, output), MFI_STAT_OK);
+        request.pData = &output;
+        request.dataSize = sizeof output;
+        EXPECT_EQ(ProcessRequest(LibraryOf(ctrlId), &request), MFI_STAT_OK);
         return output.uniqueId;
     }
 
-    static u32 Unregister(u32 id) {
+    static u32 Unregister(u32 id, Library library = Library::Storelib) {
         SL_LIB_CMD_PARAM_T request = Request(SL_UNREGISTER_AEN);
         request.cmdParam.words[0] = id;
-        return Send(request);
+        return ProcessRequest(library, &request);
     }
 
     static void Emit(u32 code, s8 eventClass = MR_EVT_CLASS_INFO) {
@@ -389,6 +394,48 @@ TEST_F(SimulatedEvents, AnIdIsNotHandedOutAgainWhileItIsRegistered) {
     EXPECT_EQ(Unregister(first), MFI_STAT_OK);
     EXPECT_EQ(Unregister(second), MFI_STAT_OK);
     EXPECT_EQ(Unregister(first + 100), MFI_STAT_OK);
+}
+
+// Each library hands out its own ids. Unregistering one waits for its own running callback and
+// drops its own queued events, and leaves the other library's.
+TEST_F(SimulatedEvents, TwoLibrariesMayHoldTheSameId) {
+    constexpr u32 kId = 7;
+    SL_CTRL_LIST_T list{};
+    SL_LIB_CMD_PARAM_T initialize = Request(SL_INIT_LIB);
+    initialize.pData = &list;
+    initialize.dataSize = sizeof list;
+    ASSERT_EQ(ProcessRequest(Library::StorelibIt, &initialize), MFI_STAT_OK);
+    WithMachine([&](Machine& machine) {
+        machine.registrationIds[IndexOf(Library::Storelib)] = {kId};
+        machine.registrationIds[IndexOf(Library::StorelibIt)] = {kId};
+    });
+    // The first callback gives an unregistration that does not wait for it the time to return.
+    constexpr std::chrono::milliseconds kChanceToOvertake{50};
+    std::promise<void> entered;
+    std::promise<void> returned;
+    bool overtaken = false;
+    duringDelivery = [&, first = true]() mutable {
+        if (!std::exchange(first, false)) return;
+        entered.set_value();
+        while (EventRegistrations() != 1) std::this_thread::yield();
+        overtaken = returned.get_future().wait_for(kChanceToOvertake) == std::future_status::ready;
+    };
+    ASSERT_EQ(Register(1), kId);
+    ASSERT_EQ(Register(1, kItController), kId);
+    Emit(101);
+    entered.get_future().wait();
+    HoldEvents();
+    Emit(102);
+    EmitEvent(kItController, MakeEvent(201, MR_EVT_LOCALE_CTRL, MR_EVT_CLASS_INFO, ""));
+    EXPECT_EQ(Unregister(kId), MFI_STAT_OK);
+    returned.set_value();
+    EXPECT_THAT(delivered, ElementsAre(101));
+    ReleaseEvents();
+    WaitUntilIdle();
+    EXPECT_FALSE(overtaken);
+    EXPECT_THAT(delivered, ElementsAre(101, 201));
+    EXPECT_EQ(Unregister(kId), SL_ERR_INVALID_REGISTRATION);
+    EXPECT_EQ(Unregister(kId, Library::StorelibIt), MFI_STAT_OK);
 }
 
 TEST_F(SimulatedEvents, TheLastExitEndsTheThread) {

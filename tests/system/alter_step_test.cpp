@@ -147,6 +147,39 @@ TEST(RecordTable, TheContentsShowEachFieldAsItsDeclarationReadsIt) {
     EXPECT_EQ(shown["rest"], "00 00 00 EE");
 }
 
+// The controllers of a registration are as many as its count says, as far as its array holds.
+TEST(RecordTable, ACountedArrayShowsTheEntriesThatItsCountSays) {
+    const std::pair<u32, std::size_t> cases[] = {
+        {0, 0}, {2, 2}, {SL_MAX_CONTROLLERS, SL_MAX_CONTROLLERS}, {0xFFFFFFFF, SL_MAX_CONTROLLERS}};
+    for (const auto& [count, shown] : cases) {
+        SCOPED_TRACE(count);
+        RecordedRequest request{.library = Library::Storelib, .kind = SL_REGISTER_AEN};
+        request.pointed = HeadOf(SL_REG_AEN_INPUT_T{.count = count}, sizeof(SL_REG_AEN_INPUT_T));
+        const nlohmann::ordered_json contents = RequestContents(request)["SL_REG_AEN_INPUT_T"];
+        EXPECT_EQ(contents["count"], count);
+        EXPECT_EQ(contents["regAenInfo"].size(), shown);
+    }
+}
+
+class RecordTableOnTheRig : public PluginTest {};
+
+// The registration's parameter is the address of the plug-in's record, which is gone by the time
+// the request is shown: the record shows as it was sent, and no address shows at all.
+TEST_F(RecordTableOnTheRig, ARegistrationShowsTheRecordThatItsParameterPointsTo) {
+    ASSERT_EQ(Boot(R"({"controllers": [{"log": {"startAfter": 40}}, {"log": {"startAfter": 7}}]})"),
+              0u);
+    ASSERT_EQ(rig.StartMonitoring(), 0u);
+    const std::vector<RecordedRequest> registrations = rig.Requests(SL_REGISTER_AEN);
+    ASSERT_THAT(registrations, testing::SizeIs(1));
+    nlohmann::ordered_json contents = RequestContents(registrations[0]);
+    EXPECT_EQ(contents["SL_LIB_CMD_PARAM_T"]["cmdParam"], "(pointer)");
+    EXPECT_EQ(contents["SL_REG_AEN_INPUT_T"],
+              nlohmann::ordered_json::parse(R"j({"count": 2, "regAenInfo": [
+        {"ctrlId": 0, "eventMask": {"locale": 65535, "eventClass": -2}, "evtSeqNum": 41},
+        {"ctrlId": 1, "eventMask": {"locale": 65535, "eventClass": -2}, "evtSeqNum": 8}],
+        "pFunc": "(function)"})j"));
+}
+
 // Plays steps as the runner reads them from a file.
 class StepTest : public PluginTest {
   protected:

@@ -9,11 +9,11 @@ namespace standin {
 u32 EventDelivery::Register(Library library, const SL_REG_AEN_INPUT_T& input,
                             std::optional<u32> id) {
     const std::lock_guard lock(mutex_);
-    // No id is handed out twice while it is registered, even one that the machine gives: the
-    // deliveries and their unregistration know a registration by its id.
-    while (!id || IsRegistered(*id)) id = ++lastId_;
+    // A library hands out no id twice while it is registered, even one that the machine gives:
+    // its deliveries and its unregistration know a registration by the id.
+    while (!id || IsRegistered({library, *id})) id = ++lastId_;
     registrations_.push_back(
-        {*id, library, input.pFunc, {input.regAenInfo, input.regAenInfo + input.count}});
+        {{library, *id}, input.pFunc, {input.regAenInfo, input.regAenInfo + input.count}});
     if (!thread_.joinable()) thread_ = std::thread(&EventDelivery::Run, this, generation_);
     return *id;
 }
@@ -21,7 +21,7 @@ u32 EventDelivery::Register(Library library, const SL_REG_AEN_INPUT_T& input,
 bool EventDelivery::Unregister(Library library, u32 id) {
     const std::lock_guard lock(mutex_);
     const auto erased = std::erase_if(registrations_, [&](const Registration& registration) {
-        return registration.library == library && registration.id == id;
+        return registration.key == Key{library, id};
     });
     DropOrphans();
     return erased != 0;
@@ -30,7 +30,7 @@ bool EventDelivery::Unregister(Library library, u32 id) {
 void EventDelivery::UnregisterAll(Library library) {
     const std::lock_guard lock(mutex_);
     std::erase_if(registrations_, [&](const Registration& registration) {
-        return registration.library == library;
+        return registration.key.library == library;
     });
     DropOrphans();
 }
@@ -77,10 +77,11 @@ void EventDelivery::Queue(const Registration& registration, SL_REG_AEN_INFO_T& c
     for (; event != log.events.end(); ++event) {
         cursor.evtSeqNum = event->seqNum + 1;
         if (!PassesFilter(*event, cursor.eventMask)) continue;
-        queue_.push_back(
-            {registration.id,
-             registration.callback,
-             {.ctrlId = cursor.ctrlId, .registrationId = registration.id, .evtDetail = *event}});
+        queue_.push_back({registration.key,
+                          registration.callback,
+                          {.ctrlId = cursor.ctrlId,
+                           .registrationId = registration.key.id,
+                           .evtDetail = *event}});
     }
 }
 
@@ -107,8 +108,8 @@ void EventDelivery::DeliverNext(std::unique_lock<std::mutex>& lock) {
     NoteChange();
 }
 
-bool EventDelivery::IsRegistered(u32 id) const {
-    return FindBy(registrations_, &Registration::id, id) != nullptr;
+bool EventDelivery::IsRegistered(const Key& key) const {
+    return std::ranges::find(registrations_, key, &Registration::key) != registrations_.end();
 }
 
 void EventDelivery::DropOrphans() {

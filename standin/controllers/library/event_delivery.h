@@ -16,7 +16,8 @@ namespace standin {
 // Has a lock of its own, which is taken after the machine's and is not held during a callback.
 class EventDelivery {
   public:
-    // Returns the registration's id: the one given, or the next of its own, unless it is taken.
+    // Returns the registration's id: the one given, or the next of its own, unless the library
+    // holds it already.
     u32 Register(Library library, const SL_REG_AEN_INPUT_T& input, std::optional<u32> id = {});
 
     // Undelivered events go with their registration. Settle must follow.
@@ -34,14 +35,19 @@ class EventDelivery {
     std::size_t Registrations();
 
   private:
-    struct Registration {
-        u32 id;
+    // Each library hands out its own ids, so two libraries may hold the same one.
+    struct Key {
         Library library;
+        u32 id;
+        bool operator==(const Key&) const = default;
+    };
+    struct Registration {
+        Key key;
         SL_EVENT_CALLBACK callback;
         std::vector<SL_REG_AEN_INFO_T> controllers;  // `evtSeqNum` is the next one to queue
     };
     struct Delivery {
-        u32 registration;
+        Key registration;
         SL_EVENT_CALLBACK callback;
         SL_EVENT_DETAIL_T event;
     };
@@ -49,7 +55,7 @@ class EventDelivery {
     void Queue(const Registration& registration, SL_REG_AEN_INFO_T& cursor, const EventLog& log);
     void Run(u64 generation);
     void DeliverNext(std::unique_lock<std::mutex>& lock);
-    bool IsRegistered(u32 id) const;
+    bool IsRegistered(const Key& key) const;
     bool HasWork() const { return !held_ && !queue_.empty(); }
     void DropOrphans();
     void NoteChange();
@@ -60,7 +66,7 @@ class EventDelivery {
     std::deque<Delivery> queue_;
     u32 lastId_ = 0;
     bool held_ = false;
-    std::optional<u32> delivering_;  // the registration whose callback runs
+    std::optional<Key> delivering_;  // the registration whose callback runs
     std::optional<Busy> busy_;
     std::thread thread_;
     u64 generation_ = 0;  // a thread of an earlier one ends

@@ -64,6 +64,13 @@ Call Unwrap(Library library, const SL_LIB_CMD_PARAM_T& request) {
     return call;
 }
 
+std::vector<u8> PointedTo(const Call& call) {
+    const void* pointer = call.request.cmdParam.pointer;
+    if (call.kind != SL_REGISTER_AEN || !pointer) return {};
+    const auto* bytes = static_cast<const u8*>(pointer);
+    return {bytes, bytes + sizeof(SL_REG_AEN_INPUT_T)};
+}
+
 RecordedRequest Describe(const Call& call) {
     RecordedRequest described{.library = call.library,
                               .kind = call.kind,
@@ -72,7 +79,8 @@ RecordedRequest Describe(const Call& call) {
                               .record = call.request,
                               .mailbox = call.mailbox,
                               .frame = call.frame,
-                              .dataSize = static_cast<u32>(call.data.size())};
+                              .dataSize = static_cast<u32>(call.data.size()),
+                              .pointed = PointedTo(call)};
     described.record.pData = nullptr;
     described.frame.pData = nullptr;
     return described;
