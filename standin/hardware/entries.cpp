@@ -77,6 +77,7 @@ const EntryShape* FindEntryShape(std::string_view entry) {
 }
 
 bool GivesBytes(Gives gives) { return gives != Gives::Status; }
+bool GivesStatus(Gives gives) { return gives != Gives::Number; }
 bool GivesOffset(Gives gives) { return gives == Gives::Pieces || gives == Gives::KeyPieces; }
 bool GivesCommand(Gives gives) { return gives == Gives::KeyPieces; }
 

@@ -22,7 +22,7 @@ enum class Gives : u8 {
     Status,     // nothing else
     Bytes,      // a reply and its length
     AsAsked,    // a reply without a length: the caller reads as many bytes as it asked for
-    Number,     // a reply that the entry reads as a u16
+    Number,     // a reply that the entry reads as a u16, and no status: only whether it wrote it
     Pieces,     // a piece of a value, its length and where the next piece starts
     KeyPieces,  // that, and the exchange id of the key request
 };
@@ -37,6 +37,7 @@ struct EntryShape {
 const EntryShape* FindEntryShape(std::string_view entry);
 
 bool GivesBytes(Gives gives);
+bool GivesStatus(Gives gives);
 bool GivesOffset(Gives gives);
 bool GivesCommand(Gives gives);
 // The longest reply whose length the entry can give back.

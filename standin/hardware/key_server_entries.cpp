@@ -81,7 +81,9 @@ u8* ZQHIPMeKMSGetLockingKey(u8 channel, u16* length, u8* command, s32* status, c
                             .exchange = *command,
                             .data = Sent(payload, *length)};
     const HardwareReply reply = Change(KeyRequestChange, call);
-    if (payload) *command = reply.exchange;
+    // A key request is given its exchange's id; a read of an answer keeps the one it names, unless
+    // the reply names another.
+    if (payload || reply.exchange != 0) *command = reply.exchange;
     return Give(reply, length, status, offset);
 }
 

@@ -91,7 +91,8 @@ std::optional<JsonValue> FindGiven(JsonObject& options, const std::string& key, 
     return value;
 }
 
-void ReadReply(JsonObject& options, const EntryShape& shape, HardwareChange& change) {
+// What the entry gives back.
+void ReadGiven(JsonObject& options, const EntryShape& shape, HardwareChange& change) {
     const bool gives = GivesBytes(shape.gives);
     if (const auto reply = FindGiven(options, "reply", gives, change.entry)) {
         change.replaced = true;
@@ -113,6 +114,9 @@ void ReadReply(JsonObject& options, const EntryShape& shape, HardwareChange& cha
             FindGiven(options, "command", GivesCommand(shape.gives), change.entry)) {
         change.command = command->As<u8>();
     }
+    if (const auto status = FindGiven(options, "status", GivesStatus(shape.gives), change.entry)) {
+        if (!status->IsNull()) change.status = status->As<s32>();
+    }
 }
 
 }  // namespace
@@ -122,8 +126,7 @@ Step ReadHardwareAlteration(const JsonValue& entry, JsonObject& options) {
     RefuseLibraryKeys(options);
     HardwareChange change{.entry = entry.Text()};
     if (const auto when = options.Find("when")) change.when = ReadWhen(*when, change.entry, shape);
-    ReadReply(options, shape, change);
-    options.Read("status", change.status);
+    ReadGiven(options, shape, change);
     change.delay = ReadDelay(options);
     change.turns = ReadTurns(options);
     if (change.Empty()) {

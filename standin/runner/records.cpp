@@ -679,8 +679,10 @@ Json DecodeElement(const FieldDescription& field, std::span<const u8> bytes) {
     const RecordDescription* record = field.recordOf ? field.recordOf(bytes) : field.record;
     if (record) return Decode(*record, bytes);
     if (field.shown == Shown::Hidden) return "(hidden)";
-    if (field.shown == Shown::Pointer) return "(pointer)";
-    if (field.shown == Shown::Function) return "(function)";
+    // A NULL one is the same in every run, and worth seeing: the library refuses it.
+    const bool null = std::ranges::all_of(bytes, [](u8 byte) { return byte == 0; });
+    if (field.shown == Shown::Pointer) return null ? "(null)" : "(pointer)";
+    if (field.shown == Shown::Function) return null ? "(null)" : "(function)";
     if (field.shown == Shown::Text) {
         const auto end = std::ranges::find(bytes, 0);
         return std::string(bytes.begin(), end);

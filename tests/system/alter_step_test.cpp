@@ -21,6 +21,7 @@ namespace standin {
 namespace {
 
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::Pair;
 
 // A head whose counts and sizes place the entries after it.
@@ -178,6 +179,30 @@ TEST_F(RecordTableOnTheRig, ARegistrationShowsTheRecordThatItsParameterPointsTo)
         {"ctrlId": 0, "eventMask": {"locale": 65535, "eventClass": -2}, "evtSeqNum": 41},
         {"ctrlId": 1, "eventMask": {"locale": 65535, "eventClass": -2}, "evtSeqNum": 8}],
         "pFunc": "(function)"})j"));
+}
+
+// A registration without its record or its callback is refused, and shows which it lacked.
+TEST_F(RecordTableOnTheRig, ANullParameterOrCallbackShowsAsNull) {
+    ASSERT_EQ(Boot(R"({"controllers": [{}]})"), 0u);
+    rig.Forget();
+    SL_REG_AEN_INPUT_T input{.count = 1};
+    SL_REG_AEN_OUTPUT_T output{};
+    for (void* pointer : {static_cast<void*>(&input), static_cast<void*>(nullptr)}) {
+        SL_LIB_CMD_PARAM_T request{.cmdType = SL_REGISTER_AEN.cmdType,
+                                   .cmd = SL_REGISTER_AEN.cmd,
+                                   .dataSize = sizeof output,
+                                   .pData = &output};
+        request.cmdParam.pointer = pointer;
+        EXPECT_EQ(ProcessRequest(Library::Storelib, &request), MFI_STAT_INVALID_PARAMETER);
+    }
+    const std::vector<RecordedRequest> sent = rig.Requests(SL_REGISTER_AEN);
+    ASSERT_THAT(sent, testing::SizeIs(2));
+    const nlohmann::ordered_json withoutCallback = RequestContents(sent[0]);
+    EXPECT_EQ(withoutCallback["SL_LIB_CMD_PARAM_T"]["cmdParam"], "(pointer)");
+    EXPECT_EQ(withoutCallback["SL_REG_AEN_INPUT_T"]["pFunc"], "(null)");
+    const nlohmann::ordered_json withoutRecord = RequestContents(sent[1]);
+    EXPECT_EQ(withoutRecord["SL_LIB_CMD_PARAM_T"]["cmdParam"], "(null)");
+    EXPECT_FALSE(withoutRecord.contains("SL_REG_AEN_INPUT_T"));
 }
 
 // Plays steps as the runner reads them from a file.
@@ -360,6 +385,9 @@ TEST_F(HardwareAlterStep, WhatNoEntryTakesOrGivesIsAFaultOfTheFile) {
          "step: offset: ZQHIPMOEMSepGetHostBpTopology gives back no offset"},
         {R"({"alter": "ZQHIPMeKMSGetConfiguration", "command": 1})",
          "step: command: ZQHIPMeKMSGetConfiguration gives back no command"},
+        // Only whether it wrote its outputs, which a NULL reply makes false.
+        {R"({"alter": "ZQHBASHostInfoEx", "status": 1})",
+         "step: status: ZQHBASHostInfoEx gives back no status"},
         {R"({"alter": "ZQHIPMGetKMSConnStatus", "controller": 0, "status": 1})",
          "step: controller: the management controller's replies take no \"controller\""},
         {R"({"alter": "ZQHIPMeKMSGetConfiguration", "target": 1, "status": 1})",
@@ -395,26 +423,43 @@ constexpr char kLockedDisks[] = R"({"platform": {"keyServer": {"keys": {"vault-7
                      "needsEKM": true, "keyId": "vault-7", "key": "0011"}}]}],
         "foreign": [{"virtualDisks": [{"level": "RAID1", "slots": [0, 1]}]}]}]})";
 
-// The plug-in asks after the exchange that each key request started.
-TEST_F(HardwareAlterStep, AKeyRequestsExchangeIdIsTheOneThePluginAsksAfter) {
-    Start(kLockedDisks);
-    EXPECT_EQ(rig.Discover().status, 0u);
-    Play(R"({"alter": "ZQHIPMeKMSGetLockingKey", "when": {"command": 0}, "command": 9})");
-    Play(R"({"send": "SetChangeControllerSecurityProperties", "expect": "SS_STATUS_SUCCESS",
-             "in": {"param0": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_CONTROLLER"}},
-                    "param1": {"SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32": 1,
-                               "SSPROP_SECURITY_KEY_ID_STRING": "local-1",
-                               "SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING": "Local#Phrase1"}}})");
-    Play(R"({"send": "GetForeignLockedDrives", "expect": "SS_STATUS_SUCCESS",
-             "in": {"param0": [], "param1": 0,
-                    "param3": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_CONTROLLER"}},
-                    "param8": {"SSPROP_SUB_COMMAND_U64":
-                               "SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER"}}})");
-    std::vector<int> asked;
-    for (const HardwareCall& call : HardwareCalls()) {
-        if (call.entry == "ZQHIPMGetCmdStatus") asked.push_back(call.exchange);
+// The plug-in asks after the exchange that each key request started, and reads its answer on the
+// exchange that each read names. The rekey and then the unlock each fetch a key.
+TEST_F(HardwareAlterStep, TheExchangeIdThatAKeyEntryGivesIsTheOneThePluginAsksAfter) {
+    const struct {
+        const char* alteration;
+        const char* entry;  // whose calls' exchange ids are seen
+        std::vector<int> asked;
+    } cases[] = {
+        {R"("when": {"command": 0}, "command": 9)", "ZQHIPMGetCmdStatus", {9, 9}},
+        // The second exchange's answer is read whole, in two pieces after its length.
+        {R"("when": {"command": 1, "length": 0}, "command": 9)",
+         "ZQHIPMeKMSGetLockingKey",
+         {0, 1, 9, 0, 2, 2, 2}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.alteration);
+        Start(kLockedDisks);
+        EXPECT_EQ(rig.Discover().status, 0u);
+        TakeHardwareCalls();
+        Play(R"({"alter": "ZQHIPMeKMSGetLockingKey", )" + std::string(each.alteration) + "}");
+        Play(R"({"send": "SetChangeControllerSecurityProperties", "expect": "SS_STATUS_SUCCESS",
+                 "in": {"param0": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_CONTROLLER"}},
+                        "param1": {"SSPROP_CONTROLLER_SECURITY_REKEY_FLAG_U32": 1,
+                                   "SSPROP_SECURITY_KEY_ID_STRING": "local-1",
+                                   "SSPROP_CONTROLLER_SECURITY_PASSPHRASE_STRING":
+                                       "Local#Phrase1"}}})");
+        Play(R"({"send": "GetForeignLockedDrives", "expect": "SS_STATUS_SUCCESS",
+                 "in": {"param0": [], "param1": 0,
+                        "param3": {"stored": {"SSPROP_OBJECT_TYPE_U32": "SS_OBJ_CONTROLLER"}},
+                        "param8": {"SSPROP_SUB_COMMAND_U64":
+                                   "SS_CMD_UNLOCK_FOREIGN_DRIVES_WITH_KEY_SERVER"}}})");
+        std::vector<int> asked;
+        for (const HardwareCall& call : HardwareCalls()) {
+            if (call.entry == each.entry) asked.push_back(call.exchange);
+        }
+        EXPECT_THAT(asked, ElementsAreArray(each.asked));
     }
-    EXPECT_THAT(asked, ElementsAre(9, 9));
 }
 
 }  // namespace
