@@ -432,7 +432,8 @@ TEST_F(HardwareAlterStep, TheExchangeIdThatAKeyEntryGivesIsTheOneThePluginAsksAf
         std::vector<int> asked;
     } cases[] = {
         {R"("when": {"command": 0}, "command": 9)", "ZQHIPMGetCmdStatus", {9, 9}},
-        // The second exchange's answer is read whole, in two pieces after its length.
+        // The first answer's length names exchange 9, whose read is refused; the second answer
+        // is read whole: its length and two pieces.
         {R"("when": {"command": 1, "length": 0}, "command": 9)",
          "ZQHIPMeKMSGetLockingKey",
          {0, 1, 9, 0, 2, 2, 2}},
