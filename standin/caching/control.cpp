@@ -2,24 +2,24 @@
 
 #include <atomic>
 #include <mutex>
-#include <utility>
 
 #include "standin/host/calls.h"
+#include "standin/host/recorded.h"
 
 namespace standin {
 namespace {
 
 std::mutex mutex;
 CachingProduct current;
-std::vector<CachingCall> calls;
+Recorded<CachingCall> calls;
 std::atomic<bool> libraryLoaded = false;
 
 }  // namespace
 
 void ResetCaching() {
+    calls.Clear();
     const std::lock_guard lock(mutex);
     current = {};
-    calls.clear();
 }
 
 void SetCachingProduct(const CachingProduct& product) {
@@ -27,21 +27,15 @@ void SetCachingProduct(const CachingProduct& product) {
     current = product;
 }
 
-std::vector<CachingCall> CachingCalls() {
-    const std::lock_guard lock(mutex);
-    return calls;
-}
+std::vector<CachingCall> CachingCalls() { return calls.All(); }
 
-std::vector<CachingCall> TakeCachingCalls() {
-    const std::lock_guard lock(mutex);
-    return std::exchange(calls, {});
-}
+std::vector<CachingCall> TakeCachingCalls() { return calls.Take(); }
 
 bool CachingLibraryLoaded() { return libraryLoaded; }
 
 CachingProduct RecordCachingCall(const CachingCall& call) {
+    calls.Add(call);
     const std::lock_guard lock(mutex);
-    calls.push_back(call);
     return current;
 }
 

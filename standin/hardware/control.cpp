@@ -7,18 +7,19 @@
 #include "standin/controllers/simulator.h"
 #include "standin/hardware/entries.h"
 #include "standin/hardware/queries.h"
+#include "standin/host/recorded.h"
 
 namespace standin {
 namespace {
 
-std::mutex mutex;
-std::vector<HardwareCall> calls;
+Recorded<HardwareCall> calls;
+std::mutex mutex;  // of the alterations
 std::map<std::string, std::vector<HardwareAlteration>> alterations;
 
 // Gives the alterations that apply to it.
 std::vector<HardwareAlteration> Record(const HardwareCall& call) {
+    calls.Add(call);
     const std::lock_guard lock(mutex);
-    calls.push_back(call);
     std::vector<HardwareAlteration> apply = alterations[call.entry];
     const std::vector<HardwareAlteration>& everywhere = alterations[EVERY_ENTRY];
     apply.insert(apply.end(), everywhere.begin(), everywhere.end());
@@ -36,20 +37,14 @@ HardwareReply Altered(const HardwareCall& call, HardwareReply reply) {
 }  // namespace
 
 void ResetHardware() {
+    calls.Clear();
     const std::lock_guard lock(mutex);
-    calls.clear();
     alterations.clear();
 }
 
-std::vector<HardwareCall> HardwareCalls() {
-    const std::lock_guard lock(mutex);
-    return calls;
-}
+std::vector<HardwareCall> HardwareCalls() { return calls.All(); }
 
-std::vector<HardwareCall> TakeHardwareCalls() {
-    const std::lock_guard lock(mutex);
-    return std::exchange(calls, {});
-}
+std::vector<HardwareCall> TakeHardwareCalls() { return calls.Take(); }
 
 void AlterHardwareReply(const std::string& entry, HardwareAlteration alter) {
     const std::lock_guard lock(mutex);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "standin/host/recorded.h"
 #include "standin/host/store/objects.h"
 #include "standin/host/store_control.h"
 #include "standin/host/support/sets.h"
@@ -11,8 +12,8 @@ using namespace standin;
 
 namespace {
 
-std::mutex mutex;
-std::vector<PostedNotification> notifications;
+Recorded<PostedNotification> notifications;
+std::mutex mutex;  // of the slots
 std::vector<PciSlot> slots;
 std::atomic<u32> tebMode;
 
@@ -35,15 +36,12 @@ namespace standin {
 void ResetStore() {
     ClearObjects();
     SetTebMode(0);
+    notifications.Clear();
     const std::lock_guard lock(mutex);
-    notifications.clear();
     slots.clear();
 }
 
-std::vector<PostedNotification> TakeNotifications() {
-    const std::lock_guard lock(mutex);
-    return std::exchange(notifications, {});
-}
+std::vector<PostedNotification> TakeNotifications() { return notifications.Take(); }
 
 void SetTebMode(u32 mode) { tebMode = mode; }
 
@@ -59,8 +57,8 @@ u32 RalSendNotification(SDOConfig* notification) {
     notification->CheckOwnedByCaller();
     SetPtr owned(notification);
     if (Fails(HostCall::SendNotification)) return HOST_STATUS_FAILED;
-    const std::lock_guard lock(mutex);
-    notifications.push_back({std::move(owned), NextCallStamp()});
+    notifications.Add({std::move(owned)},
+                      [](PostedNotification& posted) { posted.stamp = NextCallStamp(); });
     return SS_STATUS_SUCCESS;
 }
 

@@ -1,47 +1,34 @@
 #include "standin/host/calls.h"
 
 #include <atomic>
-#include <mutex>
-#include <utility>
+
+#include "standin/host/recorded.h"
 
 namespace standin {
 namespace {
 
 std::atomic<u64> stamps = 0;
 
-std::mutex mutex;
-std::vector<LoggedCall> calls;
-bool logging = true;
+Recorded<LoggedCall> calls;
+std::atomic<bool> logging = true;
 
 }  // namespace
 
 CallStamp NextCallStamp() { return {++stamps, Uptime(), WallTime()}; }
 
 void LogCall(LoggedCall call) {
-    const std::lock_guard lock(mutex);
     if (!logging) return;
-    call.stamp = NextCallStamp();
-    calls.push_back(std::move(call));
+    calls.Add(std::move(call), [](LoggedCall& logged) { logged.stamp = NextCallStamp(); });
 }
 
-std::vector<LoggedCall> LoggedCalls() {
-    const std::lock_guard lock(mutex);
-    return calls;
-}
+std::vector<LoggedCall> LoggedCalls() { return calls.All(); }
 
-std::vector<LoggedCall> TakeLoggedCalls() {
-    const std::lock_guard lock(mutex);
-    return std::exchange(calls, {});
-}
+std::vector<LoggedCall> TakeLoggedCalls() { return calls.Take(); }
 
-void SetCallLogging(bool on) {
-    const std::lock_guard lock(mutex);
-    logging = on;
-}
+void SetCallLogging(bool on) { logging = on; }
 
 void ResetCallLog() {
-    const std::lock_guard lock(mutex);
-    calls.clear();
+    calls.Clear();
     logging = true;
 }
 

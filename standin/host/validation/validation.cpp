@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "standin/host/calls.h"
+#include "standin/host/recorded.h"
 #include "standin/host/support/sets.h"
 #include "standin/host/validation_control.h"
 
@@ -10,10 +11,10 @@ using namespace standin;
 
 namespace {
 
-std::mutex mutex;
+std::mutex mutex;  // of the minimum revisions
 std::string minimumFirmware;
 std::string minimumDriver;
-std::vector<EnclosureOperation> operations;
+Recorded<EnclosureOperation> operations;
 
 std::vector<unsigned long> NumbersIn(const std::string& version) {
     std::vector<unsigned long> numbers;
@@ -95,10 +96,7 @@ void SetMinimumRevisions(const std::string& firmware, const std::string& driver)
     minimumDriver = driver;
 }
 
-std::vector<EnclosureOperation> TakeEnclosureOperations() {
-    const std::lock_guard lock(mutex);
-    return std::exchange(operations, {});
-}
+std::vector<EnclosureOperation> TakeEnclosureOperations() { return operations.Take(); }
 
 }  // namespace standin
 
@@ -120,7 +118,6 @@ u32 ValEnclosureSimpleOperation(const SDOConfig* object, u32 operation, SDOConfi
         return HOST_STATUS_FAILED;
     }
     LogEnclosureOperation(*object, operation, SS_STATUS_SUCCESS);
-    const std::lock_guard lock(mutex);
-    operations.push_back({operation, CopyOf(object)});
+    operations.Add({operation, CopyOf(object)});
     return SS_STATUS_SUCCESS;
 }
